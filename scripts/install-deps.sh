@@ -1,0 +1,28 @@
+#!/usr/bin/env bash
+# Installs what building, running and testing Bokarti needs on Debian 12.
+#   install-deps.sh          build and run
+#   install-deps.sh --test   also everything the test suite uses
+set -euo pipefail
+
+packages=(
+  build-essential cmake ninja-build pkg-config
+  qt6-base-dev qt6-base-dev-tools libgl-dev qt6-qpa-plugins
+  xdg-utils
+)
+test_packages=(
+  iproute2 g++-mingw-w64-i686 desktop-file-utils dpkg-dev file
+  xvfb x11-utils xdotool
+)
+if [ "${1:-}" = "--test" ]; then
+  packages+=("${test_packages[@]}")
+fi
+
+missing=()
+for p in "${packages[@]}"; do
+  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
+done
+if [ ${#missing[@]} -gt 0 ]; then
+  export DEBIAN_FRONTEND=noninteractive
+  apt-get update
+  apt-get install -y --no-install-recommends "${missing[@]}"
+fi

@@ -1,0 +1,114 @@
+#include "CoolTrayIcon.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QStyleHints>
+
+void TPopupMenu::setAutoPopup(bool on) {
+    if (FAutoPopup == on)
+        return;
+    FAutoPopup = on;
+    emit autoPopupChanged(on);
+}
+
+TCoolTrayIcon::TCoolTrayIcon(QObject* owner) : QObject(owner) {
+    FCycleTimer.setInterval(50);
+    connect(&FCycleTimer, &QTimer::timeout, this, &TCoolTrayIcon::cycle);
+    connect(&FTray, &QSystemTrayIcon::activated, this, &TCoolTrayIcon::handleActivation);
+    FTrayRetry.setInterval(2000);
+    connect(&FTrayRetry, &QTimer::timeout, this, &TCoolTrayIcon::retryTray);
+}
+
+TCoolTrayIcon::~TCoolTrayIcon() { FTray.hide(); }
+
+void TCoolTrayIcon::setIconList(const QList<QIcon>& icons) {
+    FIconList = icons;
+    setIconIndex(FIconIndex);
+}
+
+void TCoolTrayIcon::setIconIndex(int index) {
+    FIconIndex = index;
+    if (index >= 0 && index < FIconList.size())
+        FTray.setIcon(FIconList.at(index));
+}
+
+void TCoolTrayIcon::setCycleIcons(bool on) {
+    FCycleIcons = on;
+    if (on) {
+        setIconIndex(0);
+        FCycleTimer.start();
+    } else {
+        FCycleTimer.stop();
+    }
+}
+
+void TCoolTrayIcon::cycle() {
+    if (FIconList.isEmpty())
+        return;
+    setIconIndex(FIconIndex + 1 >= FIconList.size() ? 0 : FIconIndex + 1);
+}
+
+void TCoolTrayIcon::setHint(const QString& hint) {
+    FHint = hint;
+    applyHint();
+}
+
+void TCoolTrayIcon::setShowHint(bool on) {
+    FShowHint = on;
+    applyHint();
+}
+
+void TCoolTrayIcon::applyHint() { FTray.setToolTip(FShowHint ? FHint : QString()); }
+
+void TCoolTrayIcon::setPopupMenu(TPopupMenu* menu) {
+    if (FPopupMenu)
+        disconnect(FPopupMenu, nullptr, this, nullptr);
+    FPopupMenu = menu;
+    if (menu)
+        connect(menu, &TPopupMenu::autoPopupChanged, this, &TCoolTrayIcon::applyMenu);
+    applyMenu();
+}
+
+// Hosts that draw the menu themselves (StatusNotifierItem) open it without
+// asking us, so the menu is attached only while it may open.
+void TCoolTrayIcon::applyMenu() {
+    FTray.setContextMenu(FPopupMenu && FPopupMenu->AutoPopup() ? FPopupMenu : nullptr);
+}
+
+void TCoolTrayIcon::handleActivation(QSystemTrayIcon::ActivationReason reason) {
+    const bool menu_on = FPopupMenu && FPopupMenu->AutoPopup();
+    bool double_click = reason == QSystemTrayIcon::DoubleClick;
+    if (reason == QSystemTrayIcon::Trigger) {
+        // StatusNotifierItem hosts report a double-click as two activations.
+        const int interval = QApplication::styleHints()->mouseDoubleClickInterval();
+        double_click = FLastTrigger.isValid() && FLastTrigger.elapsed() <= interval;
+        if (double_click)
+            FLastTrigger.invalidate();
+        else
+            FLastTrigger.start();
+    } else if (double_click) {
+        FLastTrigger.invalidate();
+    }
+    if (double_click && menu_on && FPopupMenu->defaultAction())
+        FPopupMenu->defaultAction()->trigger();
+}
+
+void TCoolTrayIcon::show() {
+    FTray.show();
+    if (!QSystemTrayIcon::isSystemTrayAvailable()) {
+        FTrayRetries = 0;
+        FTrayRetry.start();
+    }
+}
+
+// A panel started after us (autostart) has no tray yet: keep trying for a
+// few minutes; the program does its job meanwhile.
+void TCoolTrayIcon::retryTray() {
+    if (QSystemTrayIcon::isSystemTrayAvailable()) {
+        FTrayRetry.stop();
+        FTray.hide();
+        FTray.show();
+    } else if (++FTrayRetries >= 150) {
+        FTrayRetry.stop();
+    }
+}

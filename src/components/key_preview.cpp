@@ -1,0 +1,36 @@
+#include "key_preview.h"
+
+#include <QChildEvent>
+#include <QKeyEvent>
+#include <QWidget>
+
+namespace bkt {
+
+KeyPreview::KeyPreview(QWidget* form, std::function<bool(QKeyEvent*)> handler)
+    : QObject(form), handler_(std::move(handler)) {
+    watch(form);
+}
+
+void KeyPreview::watch(QObject* object) {
+    if (!object->isWidgetType())
+        return;
+    object->installEventFilter(this);
+    for (QObject* child : object->children())
+        watch(child);
+}
+
+bool KeyPreview::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() == QEvent::ChildAdded) {
+        watch(static_cast<QChildEvent*>(event)->child());
+    } else if (event->type() == QEvent::KeyPress) {
+        // A key goes first to the focused widget; the form sees it there, once.
+        auto* widget = static_cast<QWidget*>(watched);
+        if (widget == widget->window()->focusWidget() || widget == widget->window())
+            return handler_(static_cast<QKeyEvent*>(event));
+    }
+    return false;
+}
+
+bool is_help_key(const QKeyEvent* event) { return event->key() == Qt::Key_F1; }
+
+} // namespace bkt

@@ -1,0 +1,84 @@
+#include "radar.h"
+
+#include <QPainter>
+#include <QtMath>
+
+namespace bkt {
+
+QImage radar_image(int frame, int size) {
+    QImage image(size, size, QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    QPainter p(&image);
+    p.setRenderHint(QPainter::Antialiasing);
+    const qreal s = size;
+    const QRectF face(s * 0.03, s * 0.03, s * 0.94, s * 0.94);
+    const QPointF centre = face.center();
+    const qreal radius = face.width() / 2;
+
+    p.setPen(QPen(QColor(20, 60, 20), qMax<qreal>(1.0, s / 16)));
+    p.setBrush(QColor(0, 40, 0));
+    p.drawEllipse(face);
+
+    p.setBrush(Qt::NoBrush);
+    p.setPen(QPen(QColor(0, 150, 0), qMax<qreal>(0.8, s / 32)));
+    p.drawEllipse(centre, radius * 0.5, radius * 0.5);
+    p.drawLine(QPointF(centre.x() - radius, centre.y()), QPointF(centre.x() + radius, centre.y()));
+    p.drawLine(QPointF(centre.x(), centre.y() - radius), QPointF(centre.x(), centre.y() + radius));
+
+    // Up-left is 135 degrees; clockwise on screen lowers the angle.
+    const qreal degrees = 135.0 - 45.0 * (frame % radar_frame_count);
+    const qreal radians = qDegreesToRadians(degrees);
+    const QPointF tip(centre.x() + radius * 0.92 * qCos(radians),
+                      centre.y() - radius * 0.92 * qSin(radians));
+    QConicalGradient trail(centre, degrees);
+    trail.setColorAt(0.0, QColor(80, 255, 80, 200));
+    trail.setColorAt(0.15, QColor(80, 255, 80, 0));
+    trail.setColorAt(1.0, QColor(80, 255, 80, 0));
+    p.setPen(Qt::NoPen);
+    p.setBrush(trail);
+    p.drawEllipse(centre, radius * 0.92, radius * 0.92);
+    p.setPen(QPen(QColor(140, 255, 140), qMax<qreal>(1.2, s / 12), Qt::SolidLine, Qt::RoundCap));
+    p.drawLine(centre, tip);
+    return image;
+}
+
+QIcon radar_icon(int frame) {
+    QIcon icon;
+    for (int size : {16, 22, 24, 32, 48, 64, 128})
+        icon.addPixmap(QPixmap::fromImage(radar_image(frame, size)));
+    return icon;
+}
+
+QList<QIcon> radar_icons() {
+    QList<QIcon> icons;
+    for (int i = 0; i < radar_frame_count; ++i)
+        icons.append(radar_icon(i));
+    return icons;
+}
+
+QImage splash_image() {
+    QImage image(225, 75, QImage::Format_RGB32);
+    image.fill(QColor(0, 24, 0));
+    QPainter p(&image);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setRenderHint(QPainter::TextAntialiasing);
+    p.drawImage(QPoint(6, 6), radar_image(0, 63));
+    QFont title(QStringLiteral("Sans"));
+    title.setPixelSize(30);
+    title.setBold(true);
+    p.setFont(title);
+    p.setPen(QColor(120, 255, 120));
+    p.drawText(QRect(78, 6, 145, 40), Qt::AlignLeft | Qt::AlignVCenter, QStringLiteral("Bokarti"));
+    QFont version(QStringLiteral("Sans"));
+    version.setPixelSize(13);
+    p.setFont(version);
+    p.setPen(QColor(180, 220, 180));
+    p.drawText(QRect(80, 46, 140, 22), Qt::AlignLeft | Qt::AlignVCenter,
+               QStringLiteral("1.01"));
+    p.setPen(QColor(0, 110, 0));
+    p.setBrush(Qt::NoBrush);
+    p.drawRect(image.rect().adjusted(0, 0, -1, -1));
+    return image;
+}
+
+} // namespace bkt

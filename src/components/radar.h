@@ -1,0 +1,21 @@
+// The program's pictures, drawn by code so they stay sharp at any size: the
+// green radar screen whose sweep turns 45 degrees clockwise per frame.
+#pragma once
+
+#include <QIcon>
+#include <QImage>
+#include <QList>
+
+namespace bkt {
+
+inline constexpr int radar_frame_count = 8;
+
+// Frame 0 points up-left; each next frame turns the sweep 45 degrees clockwise.
+QImage radar_image(int frame, int size);
+// One frame at the sizes trays and menus ask for, drawn once.
+QIcon radar_icon(int frame);
+QList<QIcon> radar_icons();
+// The splash picture: the radar beside "Bokarti" and the version.
+QImage splash_image();
+
+} // namespace bkt

@@ -1,0 +1,28 @@
+// Help: which document F1 opens, and the interface that opens it.
+#pragma once
+
+#include <string>
+
+namespace bkt {
+
+class HelpViewer {
+public:
+    virtual ~HelpViewer() = default;
+    // Opens `file` at the topic of `context`; reports a missing file itself.
+    virtual void show_help(const std::string& file, int context) = 0;
+};
+
+inline constexpr int help_context = 1000;
+
+// The help document beside the executable, or, for an installed copy, under
+// the prefix's share folder. `exists` tells whether a file is there.
+template <typename Exists>
+std::string help_file_path(const std::string& exe_dir, Exists exists) {
+    const std::string beside = exe_dir + "bkt.html";
+    const std::string installed = exe_dir + "../share/bkt/bkt.html";
+    if (!exists(beside) && exists(installed))
+        return installed;
+    return beside;
+}
+
+} // namespace bkt

@@ -1,0 +1,34 @@
+// Start-up rules that need no window: where the settings file lies and how
+// long the splash stays up.
+#pragma once
+
+#include <chrono>
+#include <functional>
+#include <string>
+
+namespace bkt {
+
+// The settings file of a copy running from `exe_dir` (with its trailing "/").
+// A copy in its own folder keeps it beside the executable; an installed copy
+// (in `installed_bin_dir`, or where the user cannot write) in `config_dir`.
+std::string settings_path(const std::string& exe_dir, const std::string& installed_bin_dir,
+                          bool exe_dir_writable, const std::string& config_dir);
+
+// A monotonic clock, replaceable in tests.
+class MonotonicClock {
+public:
+    virtual ~MonotonicClock() = default;
+    virtual std::chrono::milliseconds now() const;
+};
+
+// The splash stays up this long after its creation.
+inline constexpr std::chrono::milliseconds splash_minimum{3456};
+
+// Handles events until `minimum` has passed since `started`. The test comes
+// first, so a splash that has been up long enough closes at once.
+// `handle_events` waits for events for at most the time it is given.
+void splash_wait(const MonotonicClock& clock, std::chrono::milliseconds started,
+                 std::chrono::milliseconds minimum,
+                 const std::function<void(std::chrono::milliseconds)>& handle_events);
+
+} // namespace bkt

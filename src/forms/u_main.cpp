@@ -1,0 +1,213 @@
+#include "u_main.h"
+
+#include "components/radar.h"
+#include "core/startup.h"
+#include "platform/application.h"
+#include "platform/help_viewer.h"
+#include "platform/linux/connection_source_linux.h"
+#include "platform/linux/program_starter_linux.h"
+#include "u_about.h"
+#include "u_programs.h"
+
+#include <QCloseEvent>
+#include <QCoreApplication>
+#include <QFileInfo>
+#include <QKeyEvent>
+#include <QStandardPaths>
+
+#ifndef BKT_INSTALL_BINDIR
+#define BKT_INSTALL_BINDIR ""
+#endif
+
+std::string exe_dir;
+std::string ini_path;
+QPointer<Tmain> main_window;
+
+TmainServices default_services() {
+    TmainServices s;
+    s.source = std::make_unique<bkt::LinuxConnectionSource>();
+    s.starter = std::make_unique<bkt::LinuxProgramStarter>();
+    s.help = std::make_unique<bkt::DesktopHelpViewer>();
+    return s;
+}
+
+Tmain::Tmain(TmainServices services, QWidget* parent)
+    : QWidget(parent, Qt::Tool), FServices(std::move(services)) {
+    setObjectName(QStringLiteral("main"));
+    setWindowTitle(QStringLiteral("main"));
+    resize(253, 44);
+
+    inetdet = new TNXInternetDetect(this, FServices.source.get());
+    inetdet->setObjectName(QStringLiteral("inetdet"));
+    inetdet->OnConnect = [this](QObject* sender) { inetdetConnect(sender); };
+
+    trayicon = new TCoolTrayIcon(this);
+    trayicon->setObjectName(QStringLiteral("trayicon"));
+    imlist = bkt::radar_icons();
+
+    pm_tray = new TPopupMenu(this);
+    pm_tray->setObjectName(QStringLiteral("pm_tray"));
+    pm_tray->setAutoPopup(false);
+    auto item = [this](const char* name, const QString& caption) {
+        QAction* action = pm_tray->addAction(caption);
+        action->setObjectName(QLatin1String(name));
+        return action;
+    };
+    auto line = [this](const char* name) {
+        QAction* action = pm_tray->addSeparator();
+        action->setObjectName(QLatin1String(name));
+        return action;
+    };
+    pm_run_programs = item("pm_run_programs", QStringLiteral("Futtatandó programok..."));
+    pm_run_all = item("pm_run_all", QStringLiteral("Futtatás"));
+    pm_line3 = line("pm_line3");
+    pm_animeted_trayicon = item("pm_animeted_trayicon", QStringLiteral("Animált ikon a tálcán"));
+    pm_animeted_trayicon->setCheckable(true);
+    pm_exit_on_connect = item("pm_exit_on_connect", QStringLiteral("Csatlakozáskor kilépés"));
+    pm_exit_on_connect->setCheckable(true);
+    pm_exit_on_connect->setChecked(true);
+    pm_line2 = line("pm_line2");
+    pm_help = item("pm_help", QStringLiteral("Súgó"));
+    pm_about = item("pm_about", QStringLiteral("Névjegy"));
+    pm_tray->setDefaultAction(pm_about);
+    pm_line1 = line("pm_line1");
+    pm_close = item("pm_close", QStringLiteral("Kilépés"));
+
+    connect(pm_run_programs, &QAction::triggered, this, &Tmain::pm_run_programsClick);
+    connect(pm_run_all, &QAction::triggered, this, &Tmain::pm_run_allClick);
+    connect(pm_animeted_trayicon, &QAction::triggered, this, &Tmain::pm_animeted_trayiconClick);
+    connect(pm_exit_on_connect, &QAction::triggered, this, &Tmain::pm_exit_on_connectClick);
+    connect(pm_help, &QAction::triggered, this, &Tmain::pm_helpClick);
+    connect(pm_about, &QAction::triggered, this, &Tmain::pm_aboutClick);
+    connect(pm_close, &QAction::triggered, this, &Tmain::pm_closeClick);
+
+    trayicon->setIconList(imlist);
+    trayicon->setCycleInterval(125);
+    trayicon->setShowHint(true);
+    trayicon->setIconIndex(0);
+    trayicon->setPopupMenu(pm_tray);
+    trayicon->setCycleIcons(true);
+    trayicon->show();
+
+    singleins = new TSingleInstance(this);
+    singleins->setObjectName(QStringLiteral("singleins"));
+    singleins->Loaded();
+
+    main_window = this;
+    FormCreate();
+}
+
+Tmain::~Tmain() = default;
+
+void Tmain::FormCreate() {
+    initialize();
+    trayicon->setHint(QStringLiteral("Bokarti v1.01"));
+}
+
+void Tmain::initialize() {
+    run_prgs_count = 0;
+    pm_exit_on_connect->setChecked(true);
+    pm_animeted_trayicon->setChecked(true);
+    exe_dir = FServices.exe_dir.empty()
+                  ? QCoreApplication::applicationDirPath().toStdString()
+                  : FServices.exe_dir;
+    if (exe_dir.empty() || exe_dir.back() != '/')
+        exe_dir += '/';
+    const std::string config_dir =
+        FServices.config_dir.empty()
+            ? QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation).toStdString()
+            : FServices.config_dir;
+    const bool writable = QFileInfo(QString::fromStdString(exe_dir)).isWritable();
+    ini_path = bkt::settings_path(exe_dir, BKT_INSTALL_BINDIR, writable, config_dir);
+    ini_load();
+    apply_animation_rule();
+}
+
+void Tmain::apply_animation_rule() {
+    if (pm_animeted_trayicon->isChecked()) {
+        trayicon->setCycleIcons(true);
+    } else {
+        trayicon->setCycleIcons(false);
+        trayicon->setIconIndex(0);
+    }
+}
+
+void Tmain::ini_load() {
+    bkt::IniOptions options{pm_exit_on_connect->isChecked(), pm_animeted_trayicon->isChecked()};
+    bkt::ini_load_file(ini_path, run_prgs, run_prgs_count, options);
+    pm_exit_on_connect->setChecked(options.exit_on_connect);
+    pm_animeted_trayicon->setChecked(options.animated_trayicon);
+}
+
+void Tmain::ini_save() {
+    const bkt::IniOptions options{pm_exit_on_connect->isChecked(),
+                                  pm_animeted_trayicon->isChecked()};
+    bkt::ini_save_file(ini_path, run_prgs, run_prgs_count, options);
+}
+
+void Tmain::FormKeyDown(QKeyEvent* event) {
+    if (event->key() == Qt::Key_F1)
+        pm_helpClick();
+}
+
+void Tmain::closeEvent(QCloseEvent* event) {
+    FormClose();
+    event->accept();
+}
+
+void Tmain::FormClose() {
+    FClosing = true;
+    pm_tray->setAutoPopup(false);
+    deleteLater();
+    bkt::terminate_application();
+}
+
+void Tmain::pm_closeClick() { close(); }
+
+void Tmain::pm_exit_on_connectClick() {
+    // QAction already flipped the check mark when it was triggered.
+    ini_save();
+}
+
+void Tmain::pm_animeted_trayiconClick() {
+    apply_animation_rule();
+    ini_save();
+}
+
+void Tmain::pm_helpClick() {
+    const std::string file = bkt::help_file_path(
+        exe_dir, [](const std::string& p) { return QFileInfo(QString::fromStdString(p)).isFile(); });
+    if (FServices.help)
+        FServices.help->show_help(file, bkt::help_context);
+}
+
+void Tmain::inetdetConnect(QObject*) {
+    for (const bkt::LaunchStep& step : bkt::launch_plan(run_prgs, run_prgs_count, bkt::posix_style))
+        FServices.starter->open(step.path, step.comm, step.directory);
+    if (pm_exit_on_connect->isChecked())
+        close();
+}
+
+void Tmain::pm_run_allClick() {
+    const bool exit_on_connect = pm_exit_on_connect->isChecked();
+    pm_exit_on_connect->setChecked(false);
+    inetdetConnect(nullptr);
+    pm_exit_on_connect->setChecked(exit_on_connect);
+}
+
+void Tmain::pm_run_programsClick() {
+    pm_tray->setAutoPopup(false);
+    auto* dialog = new Tprograms();
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    dialog->exec();
+    pm_tray->setAutoPopup(true);
+    ini_save();
+}
+
+void Tmain::pm_aboutClick() {
+    pm_tray->setAutoPopup(false);
+    auto* dialog = new Tabout();
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    dialog->exec();
+    pm_tray->setAutoPopup(true);
+}

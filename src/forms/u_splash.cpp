@@ -1,0 +1,61 @@
+#include "u_splash.h"
+
+#include "components/key_preview.h"
+#include "components/radar.h"
+#include "u_main.h"
+
+#include <QCloseEvent>
+#include <QCoreApplication>
+#include <QEventLoop>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QScreen>
+#include <QTimer>
+
+std::chrono::milliseconds splash_started{0};
+
+Tsplash::Tsplash(const bkt::MonotonicClock& clock, QWidget* parent)
+    : QWidget(parent, Qt::SplashScreen | Qt::FramelessWindowHint), FClock(clock) {
+    setObjectName(QStringLiteral("splash"));
+    im_splash = new QLabel(this);
+    im_splash->setObjectName(QStringLiteral("im_splash"));
+    im_splash->setGeometry(0, 0, 225, 75);
+    im_splash->setPixmap(QPixmap::fromImage(bkt::splash_image()));
+    new bkt::KeyPreview(this, [this](QKeyEvent* e) {
+        FormKeyDown(e);
+        return false;
+    });
+    FormCreate();
+    if (const QScreen* screen = this->screen())
+        move(screen->geometry().center() - rect().center());
+}
+
+void Tsplash::FormCreate() {
+    setFixedHeight(75);
+    setFixedWidth(225);
+    splash_started = FClock.now();
+}
+
+void Tsplash::FormKeyDown(QKeyEvent* event) {
+    if (bkt::is_help_key(event) && main_window)
+        main_window->pm_helpClick();
+}
+
+void Tsplash::FormClose() {
+    // Waits for events rather than spinning, and on the monotonic clock, so a
+    // wall clock set back cannot stretch the wait.
+    bkt::splash_wait(FClock, splash_started, bkt::splash_minimum, [](std::chrono::milliseconds left) {
+        QTimer wake;
+        wake.setSingleShot(true);
+        wake.start(left);
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents | QEventLoop::AllEvents);
+    });
+    // The launcher may have closed the main window during the wait.
+    if (main_window && !main_window->closing())
+        main_window->pm_tray->setAutoPopup(true);
+}
+
+void Tsplash::closeEvent(QCloseEvent* event) {
+    FormClose();
+    event->accept();
+}

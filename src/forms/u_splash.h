@@ -1,0 +1,31 @@
+// The splash screen shown while the program starts.
+#pragma once
+
+#include "core/startup.h"
+
+#include <QWidget>
+#include <chrono>
+
+class QLabel;
+
+// When the splash was created, on the monotonic clock.
+extern std::chrono::milliseconds splash_started;
+
+class Tsplash : public QWidget {
+    Q_OBJECT
+public:
+    explicit Tsplash(const bkt::MonotonicClock& clock, QWidget* parent = nullptr);
+
+    QLabel* im_splash;
+
+    void FormCreate();
+    void FormKeyDown(QKeyEvent* event);
+    // Waits out the splash's minimum time, then lets the tray menu open.
+    void FormClose();
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    const bkt::MonotonicClock& FClock;
+};

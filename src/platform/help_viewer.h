@@ -1,0 +1,13 @@
+#pragma once
+
+#include "core/help.h"
+
+namespace bkt {
+
+// Opens the HTML help in the desktop's browser at its topic anchor.
+class DesktopHelpViewer : public HelpViewer {
+public:
+    void show_help(const std::string& file, int context) override;
+};
+
+} // namespace bkt

@@ -1,0 +1,14 @@
+#pragma once
+
+#include "core/detector.h"
+
+namespace bkt {
+
+// The dial-up connection as the kernel shows it: the one interface of link type
+// PPP that is up, and its first IPv4 address.
+class LinuxConnectionSource : public ConnectionSource {
+public:
+    std::string address() override;
+};
+
+} // namespace bkt

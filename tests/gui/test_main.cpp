@@ -1,0 +1,175 @@
+#include "fakes.h"
+#include "forms/u_main.h"
+#include "forms/u_splash.h"
+#include "platform/application.h"
+
+#include <QFile>
+#include <QKeyEvent>
+#include <QSignalSpy>
+#include <QTest>
+#include <memory>
+
+namespace {
+
+QByteArray read(const std::string& path) {
+    QFile f(QString::fromStdString(path));
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+void write(const std::string& path, const QByteArray& bytes) {
+    QFile f(QString::fromStdString(path));
+    QVERIFY(f.open(QIODevice::WriteOnly));
+    f.write(bytes);
+}
+
+} // namespace
+
+class TestMain : public QObject {
+    Q_OBJECT
+
+private slots:
+    void init() { bkt::reset_application_terminated(); }
+
+    void menuStructure() {
+        MainFixture fx;
+        Tmain w(fx.services());
+        const QList<QAction*> items = w.pm_tray->actions();
+        const QStringList names = {"pm_run_programs", "pm_run_all", "pm_line3",
+                                   "pm_animeted_trayicon", "pm_exit_on_connect", "pm_line2",
+                                   "pm_help", "pm_about", "pm_line1", "pm_close"};
+        const QStringList captions = {"Futtatandó programok...", "Futtatás", "",
+                                      "Animált ikon a tálcán", "Csatlakozáskor kilépés", "",
+                                      "Súgó", "Névjegy", "", "Kilépés"};
+        QCOMPARE(items.size(), 10);
+        for (int i = 0; i < 10; ++i) {
+            QCOMPARE(items[i]->objectName(), names[i]);
+            QCOMPARE(items[i]->isSeparator(), captions[i].isEmpty());
+            if (!captions[i].isEmpty())
+                QCOMPARE(items[i]->text(), captions[i]);
+        }
+        QCOMPARE(w.pm_tray->defaultAction(), w.pm_about);
+        QVERIFY(w.pm_exit_on_connect->isCheckable() && w.pm_animeted_trayicon->isCheckable());
+        QCOMPARE(w.trayicon->Hint(), QStringLiteral("Bokarti v1.01"));
+        QCOMPARE(w.trayicon->CycleInterval(), 125);
+        QCOMPARE(w.trayicon->IconList().size(), 8);
+        QVERIFY(!w.isVisible());
+        // The menu stays off until the splash has gone.
+        QVERIFY(!w.pm_tray->AutoPopup());
+    }
+
+    void startWithoutFileKeepsDefaultsAndCreatesNothing() {
+        MainFixture fx;
+        run_prgs_count = 5; // left over from an earlier window: emptied first
+        Tmain w(fx.services());
+        QCOMPARE(run_prgs_count, 0);
+        QVERIFY(w.pm_exit_on_connect->isChecked());
+        QVERIFY(w.pm_animeted_trayicon->isChecked());
+        QVERIFY(w.trayicon->CycleIcons());
+        QCOMPARE(ini_path, fx.ini());
+        QCOMPARE(exe_dir, fx.folder());
+        QVERIFY(!QFile::exists(QString::fromStdString(fx.ini())));
+    }
+
+    void animationOffShowsStillImageZero() {
+        MainFixture fx;
+        write(fx.ini(), "Animalt ikon a talcan=0\r\n[a]\r\nFajl=/bin/true\r\n");
+        Tmain w(fx.services());
+        QCOMPARE(run_prgs_count, 1);
+        QVERIFY(!w.pm_animeted_trayicon->isChecked());
+        QVERIFY(!w.trayicon->CycleIcons());
+        QCOMPARE(w.trayicon->IconIndex(), 0);
+        QTest::qWait(300);
+        QCOMPARE(w.trayicon->IconIndex(), 0);
+        // Switching it on restarts at image 0 and steps on.
+        w.pm_animeted_trayicon->trigger();
+        QVERIFY(w.trayicon->CycleIcons());
+        QTRY_VERIFY(w.trayicon->IconIndex() > 0);
+        QVERIFY(read(fx.ini()).startsWith("Csatlakozaskor kilepes=1\r\nAnimalt ikon a talcan=1\r\n"));
+        // And off again stops on image 0.
+        w.pm_animeted_trayicon->trigger();
+        QCOMPARE(w.trayicon->IconIndex(), 0);
+        QVERIFY(!w.trayicon->CycleIcons());
+        QVERIFY(read(fx.ini()).contains("Animalt ikon a talcan=0\r\n"));
+    }
+
+    void eachToggleRewritesTheFile() {
+        MainFixture fx;
+        write(fx.ini(), "[a]\nFajl=/bin/a\n"); // LF-only, as an editor may leave it
+        Tmain w(fx.services());
+        w.pm_exit_on_connect->trigger();
+        QCOMPARE(read(fx.ini()),
+                 QByteArray("Csatlakozaskor kilepes=0\r\nAnimalt ikon a talcan=1\r\n\r\n[a]\r\n"
+                            "Fajl=/bin/a\r\nParancsok=\r\nKonyvtar=\r\nFuttatas=1\r\n"));
+        w.pm_exit_on_connect->trigger();
+        QVERIFY(read(fx.ini()).startsWith("Csatlakozaskor kilepes=1\r\n"));
+    }
+
+    void exitWritesNothingAndEndsTheProgram() {
+        MainFixture fx;
+        write(fx.ini(), "Csatlakozaskor kilepes=0\n");
+        auto* w = new Tmain(fx.services());
+        QPointer<Tmain> guard(w);
+        w->pm_close->trigger();
+        QVERIFY(bkt::application_terminated());
+        QCOMPARE(read(fx.ini()), QByteArray("Csatlakozaskor kilepes=0\n"));
+        QTRY_VERIFY(guard.isNull()); // released once the handler has returned
+    }
+
+    void helpOpensTheDocumentAtItsTopic() {
+        MainFixture fx;
+        Tmain w(fx.services());
+        w.pm_help->trigger();
+        QCOMPARE(fx.help->shown.size(), std::size_t(1));
+        QCOMPARE(fx.help->shown[0].first, fx.folder() + "bkt.html");
+        QCOMPARE(fx.help->shown[0].second, 1000);
+    }
+
+    void f1WithAnyModifierOnTheSplashOpensHelp() {
+        MainFixture fx;
+        Tmain w(fx.services());
+        const bkt::MonotonicClock clock;
+        Tsplash splash(clock);
+        splash.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&splash));
+        for (auto mods : {Qt::NoModifier, Qt::ShiftModifier, Qt::ControlModifier, Qt::AltModifier})
+            QTest::keyClick(&splash, Qt::Key_F1, mods);
+        QCOMPARE(fx.help->shown.size(), std::size_t(4));
+    }
+
+    void doubleClickRunsDefaultItemOnlyWhileMenuIsOn() {
+        MainFixture fx;
+        Tmain w(fx.services());
+        QSignalSpy about(w.pm_about, &QAction::triggered);
+        QObject::disconnect(w.pm_about, nullptr, &w, nullptr); // no modal box in this test
+        w.trayicon->handleActivation(QSystemTrayIcon::DoubleClick);
+        QCOMPARE(about.count(), 0);
+        QVERIFY(!w.trayicon->systemTrayIcon()->contextMenu());
+        w.pm_tray->setAutoPopup(true);
+        QCOMPARE(w.trayicon->systemTrayIcon()->contextMenu(), w.pm_tray);
+        w.trayicon->handleActivation(QSystemTrayIcon::DoubleClick);
+        QCOMPARE(about.count(), 1);
+        // Two activations in quick succession, as StatusNotifierItem hosts send them.
+        w.trayicon->handleActivation(QSystemTrayIcon::Trigger);
+        QCOMPARE(about.count(), 1);
+        w.trayicon->handleActivation(QSystemTrayIcon::Trigger);
+        QCOMPARE(about.count(), 2);
+        w.trayicon->handleActivation(QSystemTrayIcon::Context);
+        QCOMPARE(about.count(), 2);
+    }
+
+    void splashWaitSwitchesTheMenuOn() {
+        MainFixture fx;
+        Tmain w(fx.services());
+        struct Late : bkt::MonotonicClock {
+            mutable long long t = 0;
+            std::chrono::milliseconds now() const override { return std::chrono::milliseconds(t += 2000); }
+        } clock;
+        Tsplash splash(clock);
+        QVERIFY(!w.pm_tray->AutoPopup());
+        splash.close();
+        QVERIFY(w.pm_tray->AutoPopup());
+    }
+};
+
+QTEST_MAIN(TestMain)
+#include "test_main.moc"

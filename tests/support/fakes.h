@@ -1,0 +1,58 @@
+// Fakes behind the interfaces the main window already has.
+#pragma once
+
+#include "core/detector.h"
+#include "core/help.h"
+#include "core/launch.h"
+#include "forms/u_main.h"
+
+#include <QTemporaryDir>
+#include <string>
+#include <vector>
+
+struct FakeSource : bkt::ConnectionSource {
+    std::string next;
+    std::string address() override { return next; }
+};
+
+struct FakeStarter : bkt::ProgramStarter {
+    std::vector<bkt::LaunchStep> started;
+    void open(const std::string& path, const std::string& comm,
+              const std::string& directory) override {
+        started.push_back({path, comm, directory});
+    }
+};
+
+struct FakeHelp : bkt::HelpViewer {
+    std::vector<std::pair<std::string, int>> shown;
+    void show_help(const std::string& file, int context) override {
+        shown.emplace_back(file, context);
+    }
+};
+
+// A main window over fakes, its executable folder a scratch folder.
+struct MainFixture {
+    QTemporaryDir dir;
+    FakeSource* source = nullptr;
+    FakeStarter* starter = nullptr;
+    FakeHelp* help = nullptr;
+
+    std::string folder() const { return dir.path().toStdString() + "/"; }
+    std::string ini() const { return folder() + "bkt.ini"; }
+
+    TmainServices services() {
+        TmainServices s;
+        auto src = std::make_unique<FakeSource>();
+        auto st = std::make_unique<FakeStarter>();
+        auto h = std::make_unique<FakeHelp>();
+        source = src.get();
+        starter = st.get();
+        help = h.get();
+        s.source = std::move(src);
+        s.starter = std::move(st);
+        s.help = std::move(h);
+        s.exe_dir = folder();
+        s.config_dir = folder() + "config";
+        return s;
+    }
+};
