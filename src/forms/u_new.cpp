@@ -1,0 +1,3 @@
+#include "u_new.h"
+
+Tnew::Tnew(QWidget* parent) : QDialog(parent) { setObjectName("new"); }
