@@ -208,6 +208,10 @@ void Tmain::pm_aboutClick() {
     pm_tray->setAutoPopup(false);
     auto* dialog = new Tabout();
     dialog->setAttribute(Qt::WA_DeleteOnClose);
+    // The launcher may close this window while the box is open, and its
+    // release can then happen inside the box's own loop.
+    const QPointer<Tmain> self(this);
     dialog->exec();
-    pm_tray->setAutoPopup(true);
+    if (self && !self->closing())
+        pm_tray->setAutoPopup(true);
 }
