@@ -23,9 +23,11 @@ bool KeyPreview::eventFilter(QObject* watched, QEvent* event) {
     if (event->type() == QEvent::ChildAdded) {
         watch(static_cast<QChildEvent*>(event)->child());
     } else if (event->type() == QEvent::KeyPress) {
-        // A key goes first to the focused widget; the form sees it there, once.
+        // A key goes first to the focused widget and, if that passes it on, up
+        // to the form: the form sees it once, where it first arrives.
         auto* widget = static_cast<QWidget*>(watched);
-        if (widget == widget->window()->focusWidget() || widget == widget->window())
+        QWidget* focus = widget->window()->focusWidget();
+        if (widget == focus || (!focus && widget == widget->window()))
             return handler_(static_cast<QKeyEvent*>(event));
     }
     return false;

@@ -1,7 +1,11 @@
 #include "fakes.h"
 #include "forms/u_main.h"
 #include "forms/u_splash.h"
+#include "components/key_preview.h"
 #include "platform/application.h"
+
+#include <QLineEdit>
+#include <QPushButton>
 
 #include <QFile>
 #include <QKeyEvent>
@@ -134,6 +138,32 @@ private slots:
         for (auto mods : {Qt::NoModifier, Qt::ShiftModifier, Qt::ControlModifier, Qt::AltModifier})
             QTest::keyClick(&splash, Qt::Key_F1, mods);
         QCOMPARE(fx.help->shown.size(), std::size_t(4));
+    }
+
+    void keyPreviewSeesEachKeyOnceBeforeTheControls() {
+        // Controls that pass a key on must not make the form see it twice.
+        QWidget form;
+        auto* edit = new QLineEdit(&form);
+        auto* button = new QPushButton(QStringLiteral("x"), &form);
+        QList<int> seen;
+        new bkt::KeyPreview(&form, [&](QKeyEvent* e) {
+            if (e->key() != Qt::Key_Shift)
+                seen.append(e->key());
+            return e->key() == Qt::Key_A; // swallow A
+        });
+        form.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&form));
+        for (QWidget* focus : {static_cast<QWidget*>(edit), static_cast<QWidget*>(button)}) {
+            focus->setFocus();
+            QTRY_COMPARE(QApplication::focusWidget(), focus);
+            seen.clear();
+            QTest::keyClick(focus, Qt::Key_F1, Qt::ShiftModifier);
+            QCOMPARE(seen, QList<int>{Qt::Key_F1});
+        }
+        edit->setFocus();
+        QTest::keyClick(edit, Qt::Key_A);
+        QTest::keyClick(edit, Qt::Key_B);
+        QCOMPARE(edit->text(), QStringLiteral("b"));
     }
 
     void doubleClickRunsDefaultItemOnlyWhileMenuIsOn() {
