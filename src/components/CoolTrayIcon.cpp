@@ -2,6 +2,9 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QCursor>
+#include <QDBusConnection>
+#include <QDBusConnectionInterface>
 #include <QStyleHints>
 
 void TPopupMenu::setAutoPopup(bool on) {
@@ -64,15 +67,41 @@ void TCoolTrayIcon::setPopupMenu(TPopupMenu* menu) {
     if (FPopupMenu)
         disconnect(FPopupMenu, nullptr, this, nullptr);
     FPopupMenu = menu;
-    if (menu)
-        connect(menu, &TPopupMenu::autoPopupChanged, this, &TCoolTrayIcon::applyMenu);
-    applyMenu();
+    if (!menu)
+        return;
+    connect(menu, &TPopupMenu::autoPopupChanged, this, &TCoolTrayIcon::applyAutoPopup);
+    // A StatusNotifierItem host draws the menu itself and only learns of it
+    // when the icon registers, so it gets the menu from the start; elsewhere we
+    // open the menu ourselves on the right-click.
+    if (hostDrawsMenu())
+        FTray.setContextMenu(menu);
+    applyAutoPopup(menu->AutoPopup());
 }
 
-// Hosts that draw the menu themselves (StatusNotifierItem) open it without
-// asking us, so the menu is attached only while it may open.
-void TCoolTrayIcon::applyMenu() {
-    FTray.setContextMenu(FPopupMenu && FPopupMenu->AutoPopup() ? FPopupMenu : nullptr);
+bool TCoolTrayIcon::hostDrawsMenu() {
+    const QDBusConnection bus = QDBusConnection::sessionBus();
+    return bus.isConnected() &&
+           bus.interface()->isServiceRegistered(QStringLiteral("org.kde.StatusNotifierWatcher"));
+}
+
+void TCoolTrayIcon::applyAutoPopup(bool on) {
+    if (!on) {
+        // Closing the menu keeps a dialog from opening under a menu still up.
+        FPopupMenu->hide();
+    }
+    if (FTray.contextMenu() != FPopupMenu)
+        return;
+    // The host shows a menu we cannot stop; switched off, none of it acts.
+    for (QAction* action : FPopupMenu->actions()) {
+        if (on && FDisabledByMenuSwitch.contains(action)) {
+            action->setEnabled(true);
+        } else if (!on && action->isEnabled() && !action->isSeparator()) {
+            action->setEnabled(false);
+            FDisabledByMenuSwitch.append(action);
+        }
+    }
+    if (on)
+        FDisabledByMenuSwitch.clear();
 }
 
 void TCoolTrayIcon::handleActivation(QSystemTrayIcon::ActivationReason reason) {
@@ -91,6 +120,8 @@ void TCoolTrayIcon::handleActivation(QSystemTrayIcon::ActivationReason reason) {
     }
     if (double_click && menu_on && FPopupMenu->defaultAction())
         FPopupMenu->defaultAction()->trigger();
+    if (reason == QSystemTrayIcon::Context && menu_on && FTray.contextMenu() != FPopupMenu)
+        FPopupMenu->popup(QCursor::pos());
 }
 
 void TCoolTrayIcon::show() {

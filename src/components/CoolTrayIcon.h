@@ -3,6 +3,7 @@
 // while the menu's AutoPopup is on.
 #pragma once
 
+#include <QAction>
 #include <QElapsedTimer>
 #include <QIcon>
 #include <QList>
@@ -60,9 +61,10 @@ public:
 
 private:
     void cycle();
-    void applyMenu();
     void applyHint();
     void retryTray();
+    void applyAutoPopup(bool on);
+    static bool hostDrawsMenu();
 
     QSystemTrayIcon FTray;
     QList<QIcon> FIconList;
@@ -74,5 +76,6 @@ private:
     TPopupMenu* FPopupMenu = nullptr;
     QElapsedTimer FLastTrigger;
     QTimer FTrayRetry;
+    QList<QAction*> FDisabledByMenuSwitch;
     int FTrayRetries = 0;
 };

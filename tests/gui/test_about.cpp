@@ -241,11 +241,12 @@ private slots:
         w.pm_tray->setAutoPopup(true);
         QSignalSpy about(w.pm_about, &QAction::triggered);
         bool popup_while_open = true;
-        bool menu_attached_while_open = true;
+        bool menu_shown_while_open = true;
         int triggered_while_open = -1;
         when_open([&](Tabout* box) {
             popup_while_open = w.pm_tray->AutoPopup();
-            menu_attached_while_open = w.trayicon->systemTrayIcon()->contextMenu() != nullptr;
+            w.trayicon->handleActivation(QSystemTrayIcon::Context);
+            menu_shown_while_open = w.pm_tray->isVisible();
             // Should another box open after all, this closes it instead of hanging.
             QTimer guard;
             guard.setInterval(10);
@@ -261,10 +262,9 @@ private slots:
         });
         w.pm_about->trigger();
         QVERIFY(!popup_while_open);
-        QVERIFY(!menu_attached_while_open);
+        QVERIFY(!menu_shown_while_open);
         QCOMPARE(triggered_while_open, 0);
         QVERIFY(w.pm_tray->AutoPopup());
-        QCOMPARE(w.trayicon->systemTrayIcon()->contextMenu(), w.pm_tray);
 
         // Afterwards a double-click opens the box again, as "Névjegy" does.
         bool opened = false;

@@ -173,9 +173,9 @@ private slots:
         QObject::disconnect(w.pm_about, nullptr, &w, nullptr); // no modal box in this test
         w.trayicon->handleActivation(QSystemTrayIcon::DoubleClick);
         QCOMPARE(about.count(), 0);
-        QVERIFY(!w.trayicon->systemTrayIcon()->contextMenu());
+        w.trayicon->handleActivation(QSystemTrayIcon::Context);
+        QVERIFY(!w.pm_tray->isVisible());
         w.pm_tray->setAutoPopup(true);
-        QCOMPARE(w.trayicon->systemTrayIcon()->contextMenu(), w.pm_tray);
         w.trayicon->handleActivation(QSystemTrayIcon::DoubleClick);
         QCOMPARE(about.count(), 1);
         // Two activations in quick succession, as StatusNotifierItem hosts send them.
@@ -185,6 +185,11 @@ private slots:
         QCOMPARE(about.count(), 2);
         w.trayicon->handleActivation(QSystemTrayIcon::Context);
         QCOMPARE(about.count(), 2);
+        QTRY_VERIFY(w.pm_tray->isVisible());
+        // Switching the menu off closes it.
+        w.pm_tray->setAutoPopup(false);
+        QVERIFY(!w.pm_tray->isVisible());
+        QVERIFY(!w.trayicon->systemTrayIcon()->contextMenu());
     }
 
     void splashWaitSwitchesTheMenuOn() {
