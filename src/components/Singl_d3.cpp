@@ -1,5 +1,92 @@
 #include "Singl_d3.h"
 
-TSingleInstance::TSingleInstance(QObject* owner) : QObject(owner) {}
+#include "platform/application.h"
+
+#include <QApplication>
+#include <QWidget>
+#include <QWindow>
+#include <chrono>
+#include <thread>
+
+namespace {
+
+const bkt::MonotonicClock monotonic_clock;
+
+} // namespace
+
+TSingleInstance::TSingleInstance(QObject* owner, std::unique_ptr<bkt::InstanceChannel> channel,
+                                 const bkt::MonotonicClock* clock)
+    : QObject(owner), FWindowHandle(std::move(channel)), FClock(clock ? clock : &monotonic_clock) {}
+
 TSingleInstance::~TSingleInstance() = default;
-void TSingleInstance::Loaded() {}
+
+void TSingleInstance::Loaded() {
+    // Qt has no form designer that runs live components, so there is no
+    // design mode in which the guard would have to stay idle.
+    const std::string name = objectName().toStdString();
+    if (qobject_cast<QApplication*>(QCoreApplication::instance())) {
+        connect(qApp, &QGuiApplication::focusWindowChanged, this, [this] {
+            if (QWidget* form = QApplication::activeWindow()) FActiveForm = form;
+        });
+        FActiveForm = QApplication::activeWindow();
+    }
+
+    // The stamp is read before joining, and one who finds an older instance
+    // waits for the clock to move on and reads it again: so the instance that
+    // answers never carries the same stamp as the one it answers, not even
+    // when both were started in the same millisecond.
+    FTimeStamp = bkt::instance_time_stamp(FClock->now());
+    FMessageName = bkt::instance_channel_name(name);
+    bool joined = false;
+    if (FWindowHandle)
+        joined = FWindowHandle->open(FMessageName,
+                                     [this](const bkt::InstanceMessage& message,
+                                            bkt::InstancePeer from) { WndProc(message, from); });
+    FMessageName.clear();
+    if (joined) {
+        const auto seen = FClock->now();
+        while (FClock->now() <= seen)
+            std::this_thread::sleep_for(std::chrono::microseconds(100));
+        FTimeStamp = bkt::instance_time_stamp(FClock->now());
+    }
+
+    if (FWindowHandle) FWindowHandle->post({bkt::instance_announcement, FTimeStamp});
+
+    const auto* form = qobject_cast<QWidget*>(parent());
+    if (!form || !form->isWindow()) throw EWrongOwner(std::string(bkt::wrong_owner_message));
+    if (bkt::is_designer_default_name(name)) throw EWrongName(bkt::wrong_name_message(name));
+}
+
+void TSingleInstance::WndProc(const bkt::InstanceMessage& Message, bkt::InstancePeer from) {
+    switch (bkt::instance_decide(FTimeStamp, Message, from)) {
+    case bkt::InstanceAction::Ignore:
+        break;
+    case bkt::InstanceAction::Terminate:
+        bkt::terminate_application();
+        break;
+    case bkt::InstanceAction::ComeForwardAndAnswer:
+        come_forward();
+        if (FWindowHandle) FWindowHandle->post({bkt::instance_answer, FTimeStamp});
+        break;
+    }
+}
+
+// Restores and raises the window of this program that last had the focus. The
+// program has no application-wide window of its own (the main window is never
+// shown), so only that window's states are looked at; a window that is hidden
+// now, such as the main window, stays hidden.
+void TSingleInstance::come_forward() {
+    QWidget* form = QApplication::activeWindow();
+    if (!form) form = FActiveForm;
+    if (!form || !form->isVisible()) return;
+    const QWindow* window = form->windowHandle();
+    const auto restore = [form] {
+        form->setWindowState(form->windowState() & ~Qt::WindowMinimized);
+    };
+    if (window && (window->windowStates() & Qt::WindowMinimized))
+        restore();
+    else if (form->windowState() & Qt::WindowMinimized)
+        restore();
+    form->raise();
+    form->activateWindow();
+}

@@ -26,17 +26,17 @@ std::string encode_instance_message(const InstanceMessage& message) {
 }
 
 std::optional<InstanceMessage> decode_instance_message(std::string_view bytes) {
-    if (bytes.size() != instance_message_size)
-        return std::nullopt;
+    if (bytes.size() != instance_message_size) return std::nullopt;
     return InstanceMessage{get_u32(bytes.substr(0, 4)), get_u32(bytes.substr(4, 4))};
 }
 
-InstanceAction instance_decide(std::uint32_t own_stamp, const InstanceMessage& message) {
-    if (message.lparam == own_stamp)
-        return InstanceAction::Ignore;
+InstanceAction instance_decide(std::uint32_t own_stamp, const InstanceMessage& message,
+                               InstancePeer from) {
+    if (message.lparam == own_stamp) return InstanceAction::Ignore;
     if (message.wparam == instance_answer)
-        return InstanceAction::Terminate;
-    return InstanceAction::ComeForwardAndAnswer;
+        return from == InstancePeer::Older ? InstanceAction::Terminate : InstanceAction::Ignore;
+    return from == InstancePeer::Newer ? InstanceAction::ComeForwardAndAnswer
+                                       : InstanceAction::Ignore;
 }
 
 std::string instance_channel_name(const std::string& guard_name) {
@@ -44,8 +44,7 @@ std::string instance_channel_name(const std::string& guard_name) {
 }
 
 bool is_designer_default_name(const std::string& name) {
-    if (name.empty())
-        return false;
+    if (name.empty()) return false;
     const char last = name.back();
     return name.substr(0, name.size() - 1) == "SingleInstance" && last >= '1' && last <= '9';
 }

@@ -5,6 +5,7 @@
 #include "platform/application.h"
 #include "platform/help_viewer.h"
 #include "platform/linux/connection_source_linux.h"
+#include "platform/linux/instance_channel_linux.h"
 #include "platform/linux/program_starter_linux.h"
 #include "u_about.h"
 #include "u_programs.h"
@@ -28,6 +29,7 @@ TmainServices default_services() {
     s.source = std::make_unique<bkt::LinuxConnectionSource>();
     s.starter = std::make_unique<bkt::LinuxProgramStarter>();
     s.help = std::make_unique<bkt::DesktopHelpViewer>();
+    s.channel = std::make_unique<bkt::LinuxInstanceChannel>();
     return s;
 }
 
@@ -89,7 +91,7 @@ Tmain::Tmain(TmainServices services, QWidget* parent)
     trayicon->setCycleIcons(true);
     trayicon->show();
 
-    singleins = new TSingleInstance(this);
+    singleins = new TSingleInstance(this, std::move(FServices.channel));
     singleins->setObjectName(QStringLiteral("singleins"));
     singleins->Loaded();
 

@@ -25,6 +25,8 @@ struct TmainServices {
     std::unique_ptr<bkt::ConnectionSource> source;
     std::unique_ptr<bkt::ProgramStarter> starter;
     std::unique_ptr<bkt::HelpViewer> help;
+    // The single-instance guard's channel; none reaches no other instance.
+    std::unique_ptr<bkt::InstanceChannel> channel;
     // The folder of the executable; empty means the running one.
     std::string exe_dir;
     // Installed copies keep their settings here; empty means the user's own.

@@ -3,6 +3,7 @@
 
 #include "core/detector.h"
 #include "core/help.h"
+#include "core/instance_message.h"
 #include "core/launch.h"
 #include "forms/u_main.h"
 
@@ -30,12 +31,28 @@ struct FakeHelp : bkt::HelpViewer {
     }
 };
 
+// A single-instance channel that keeps what is posted and hands in what a test
+// delivers.
+struct FakeChannel : bkt::InstanceChannel {
+    std::string name;
+    bool older_exists = false;
+    Receiver receive;
+    std::vector<bkt::InstanceMessage> posted;
+    bool open(const std::string& n, Receiver r) override {
+        name = n;
+        receive = std::move(r);
+        return older_exists;
+    }
+    void post(const bkt::InstanceMessage& message) override { posted.push_back(message); }
+};
+
 // A main window over fakes, its executable folder a scratch folder.
 struct MainFixture {
     QTemporaryDir dir;
     FakeSource* source = nullptr;
     FakeStarter* starter = nullptr;
     FakeHelp* help = nullptr;
+    FakeChannel* channel = nullptr;
 
     std::string folder() const { return dir.path().toStdString() + "/"; }
     std::string ini() const { return folder() + "bkt.ini"; }
@@ -45,12 +62,15 @@ struct MainFixture {
         auto src = std::make_unique<FakeSource>();
         auto st = std::make_unique<FakeStarter>();
         auto h = std::make_unique<FakeHelp>();
+        auto ch = std::make_unique<FakeChannel>();
         source = src.get();
         starter = st.get();
         help = h.get();
+        channel = ch.get();
         s.source = std::move(src);
         s.starter = std::move(st);
         s.help = std::move(h);
+        s.channel = std::move(ch);
         s.exe_dir = folder();
         s.config_dir = folder() + "config";
         return s;

@@ -1,0 +1,360 @@
+#include "components/Singl_d3.h"
+#include "fakes.h"
+#include "forms/u_main.h"
+#include "platform/application.h"
+#include "platform/linux/instance_channel_linux.h"
+
+#include <QFileInfo>
+#include <QLocalSocket>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QWidget>
+#include <cstring>
+#include <memory>
+
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <unistd.h>
+
+using bkt::InstanceMessage;
+using bkt::InstancePeer;
+
+Q_DECLARE_METATYPE(InstancePeer)
+
+namespace {
+
+// A clock standing at a set time; it can be made to move on when read.
+struct FakeClock : bkt::MonotonicClock {
+    mutable long long t = 0;
+    long long step = 0;
+    std::chrono::milliseconds now() const override {
+        const long long now = t;
+        t += step;
+        return std::chrono::milliseconds(now);
+    }
+};
+
+struct Guard {
+    FakeChannel* channel;
+    TSingleInstance* guard;
+};
+
+// A guard named `name`, owned by `owner`, over a fake channel; not yet loaded.
+Guard make_guard(QObject* owner, const QString& name, const FakeClock& clock,
+                 bool older_exists = false) {
+    auto channel = std::make_unique<FakeChannel>();
+    channel->older_exists = older_exists;
+    FakeChannel* raw = channel.get();
+    auto* guard = new TSingleInstance(owner, std::move(channel), &clock);
+    guard->setObjectName(name);
+    return {raw, guard};
+}
+
+// What a raw channel heard.
+struct Heard {
+    std::vector<std::pair<InstanceMessage, InstancePeer>> messages;
+    bkt::InstanceChannel::Receiver receiver() {
+        return
+            [this](const InstanceMessage& m, InstancePeer from) { messages.emplace_back(m, from); };
+    }
+};
+
+} // namespace
+
+class TestSingleInstance : public QObject {
+    Q_OBJECT
+
+private slots:
+    void init() { bkt::reset_application_terminated(); }
+
+    void mainWindowCarriesTheGuardAndAnnouncesItself() {
+        MainFixture fx;
+        Tmain w(fx.services());
+        QCOMPARE(w.singleins->objectName(), QStringLiteral("singleins"));
+        QCOMPARE(w.singleins->parent(), &w);
+        QCOMPARE(fx.channel->name, std::string("singleins-QX_Only1Msg"));
+        QCOMPARE(fx.channel->posted.size(), std::size_t(1));
+        QCOMPARE(fx.channel->posted[0], (InstanceMessage{0, w.singleins->TimeStamp()}));
+    }
+
+    void announcementCarriesTheClockCutTo32Bits() {
+        QWidget form;
+        FakeClock clock;
+        clock.t = 0x100000000LL + 70000;
+        Guard g = make_guard(&form, "singleins", clock);
+        g.guard->Loaded();
+        QCOMPARE(g.guard->TimeStamp(), 70000u);
+        QCOMPARE(g.channel->posted, (std::vector<InstanceMessage>{{0, 70000}}));
+    }
+
+    // An instance that finds an older one takes a stamp that the older one,
+    // which read its own before taking the channel, cannot have.
+    void joiningTakesAStampAfterTheClockMovedOn() {
+        QWidget form;
+        // Moves on only after a few readings, as a real millisecond does.
+        struct Slow : bkt::MonotonicClock {
+            mutable int reads = 0;
+            std::chrono::milliseconds now() const override {
+                return std::chrono::milliseconds(70000 + (++reads / 4));
+            }
+        } slow;
+        auto channel = std::make_unique<FakeChannel>();
+        channel->older_exists = true;
+        FakeChannel* raw = channel.get();
+        TSingleInstance joiner(&form, std::move(channel), &slow);
+        joiner.setObjectName("singleins");
+        joiner.Loaded();
+        QVERIFY(joiner.TimeStamp() > 70000u);
+        QCOMPARE(raw->posted, (std::vector<InstanceMessage>{{0, joiner.TimeStamp()}}));
+    }
+
+    void messages_data() {
+        QTest::addColumn<quint32>("wparam");
+        QTest::addColumn<quint32>("lparam");
+        QTest::addColumn<InstancePeer>("from");
+        QTest::addColumn<bool>("terminates");
+        QTest::addColumn<bool>("answers");
+        QTest::newRow("own announcement") << 0u << 500u << InstancePeer::Newer << false << false;
+        QTest::newRow("own answer") << 1u << 500u << InstancePeer::Older << false << false;
+        QTest::newRow("answer") << 1u << 499u << InstancePeer::Older << true << false;
+        QTest::newRow("announcement") << 0u << 501u << InstancePeer::Newer << false << true;
+        QTest::newRow("wParam 2") << 2u << 501u << InstancePeer::Newer << false << true;
+        QTest::newRow("answer from a newer one")
+            << 1u << 501u << InstancePeer::Newer << false << false;
+        QTest::newRow("announcement from the older one")
+            << 0u << 499u << InstancePeer::Older << false << false;
+    }
+
+    void messages() {
+        QFETCH(quint32, wparam);
+        QFETCH(quint32, lparam);
+        QFETCH(InstancePeer, from);
+        QFETCH(bool, terminates);
+        QFETCH(bool, answers);
+        QWidget form;
+        FakeClock clock;
+        clock.t = 500;
+        Guard g = make_guard(&form, "singleins", clock);
+        g.guard->Loaded();
+        g.channel->posted.clear();
+        g.channel->receive({wparam, lparam}, from);
+        QCOMPARE(bkt::application_terminated(), terminates);
+        if (answers)
+            QCOMPARE(g.channel->posted, (std::vector<InstanceMessage>{{1, 500}}));
+        else
+            QVERIFY(g.channel->posted.empty());
+        QVERIFY(!form.isVisible()); // a hidden window is never shown by it
+    }
+
+    void announcementRestoresAndRaisesTheActiveWindow() {
+        QWidget main; // hidden, as the main window always is
+        FakeClock clock;
+        clock.t = 500;
+        Guard g = make_guard(&main, "singleins", clock);
+        g.guard->Loaded();
+        QWidget dialog;
+        dialog.setObjectName("dialog");
+        dialog.resize(200, 100);
+        dialog.show();
+        dialog.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&dialog));
+        QWidget other;
+        other.resize(200, 100);
+        other.show();
+        other.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&other));
+        dialog.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&dialog));
+        dialog.showMinimized();
+        QTRY_VERIFY(dialog.isMinimized());
+
+        g.channel->receive({0, 501}, InstancePeer::Newer);
+        QTRY_VERIFY(!dialog.isMinimized());
+        QTRY_VERIFY(dialog.isActiveWindow());
+        QVERIFY(!main.isVisible());
+        QCOMPARE(g.channel->posted.back(), (InstanceMessage{1, 500}));
+    }
+
+    void answersWithNoWindowToBringForward() {
+        QWidget main;
+        FakeClock clock;
+        clock.t = 500;
+        Guard g = make_guard(&main, "singleins", clock);
+        g.guard->Loaded();
+        {
+            QWidget closed;
+            closed.show();
+            closed.activateWindow();
+            QVERIFY(QTest::qWaitForWindowActive(&closed));
+        }
+        g.channel->receive({0, 501}, InstancePeer::Newer);
+        QVERIFY(!main.isVisible());
+        QCOMPARE(g.channel->posted.back(), (InstanceMessage{1, 500}));
+    }
+
+    void ownerMustBeAForm_data() {
+        QTest::addColumn<int>("owner");
+        QTest::addColumn<bool>("accepted");
+        QTest::newRow("no owner") << 0 << false;
+        QTest::newRow("plain object") << 1 << false;
+        QTest::newRow("widget inside a form") << 2 << false;
+        QTest::newRow("any form") << 3 << true;
+    }
+
+    void ownerMustBeAForm() {
+        QFETCH(int, owner);
+        QFETCH(bool, accepted);
+        QObject object;
+        QWidget form;
+        auto* inner = new QWidget(&form);
+        QObject* owners[] = {nullptr, &object, inner, &form};
+        FakeClock clock;
+        clock.t = 42;
+        Guard g = make_guard(owners[owner], "singleins", clock);
+        std::unique_ptr<TSingleInstance> orphan(owner == 0 ? g.guard : nullptr);
+        try {
+            g.guard->Loaded();
+            QVERIFY(accepted);
+        } catch (const EWrongOwner& e) {
+            QVERIFY(!accepted);
+            QCOMPARE(QString::fromUtf8(e.what()),
+                     QStringLiteral("Owner of TSingleInstance should be Application's main form"));
+        }
+        // Announced all the same, so a running instance comes forward.
+        QCOMPARE(g.channel->posted, (std::vector<InstanceMessage>{{0, 42}}));
+    }
+
+    void designerDefaultNameIsRejected_data() {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<bool>("accepted");
+        QTest::newRow("1") << "SingleInstance1" << false;
+        QTest::newRow("9") << "SingleInstance9" << false;
+        QTest::newRow("no digit") << "SingleInstance" << true;
+        QTest::newRow("0") << "SingleInstance0" << true;
+        QTest::newRow("10") << "SingleInstance10" << true;
+        QTest::newRow("lower case") << "singleinstance1" << true;
+    }
+
+    void designerDefaultNameIsRejected() {
+        QFETCH(QString, name);
+        QFETCH(bool, accepted);
+        QWidget form;
+        FakeClock clock;
+        clock.t = 42;
+        Guard g = make_guard(&form, name, clock);
+        try {
+            g.guard->Loaded();
+            QVERIFY(accepted);
+        } catch (const EWrongName& e) {
+            QVERIFY(!accepted);
+            QCOMPARE(QString::fromUtf8(e.what()),
+                     "The NAME property of " + name +
+                         " must be set to an unique identifier (different from the standard "
+                         "name \"" +
+                         name + "\")");
+        }
+        QCOMPARE(g.channel->name, (name + "-QX_Only1Msg").toStdString());
+        QCOMPARE(g.channel->posted, (std::vector<InstanceMessage>{{0, 42}}));
+    }
+
+    // The real channel, with several endpoints in this one process.
+    void channelsOfDifferentNamesIgnoreEachOther() {
+        QTemporaryDir dir;
+        bkt::LinuxInstanceChannel alpha(dir.path()), beta(dir.path()), alpha2(dir.path());
+        Heard a, b, a2;
+        QVERIFY(!alpha.open("alpha-QX_Only1Msg", a.receiver()));
+        QVERIFY(!beta.open("beta-QX_Only1Msg", b.receiver()));
+        QVERIFY(alpha2.open("alpha-QX_Only1Msg", a2.receiver()));
+        QVERIFY(alpha.holds_channel() && beta.holds_channel() && !alpha2.holds_channel());
+        QCOMPARE(alpha.socket_path(), dir.filePath("alpha-QX_Only1Msg"));
+
+        alpha2.post({0, 7});
+        QTRY_COMPARE(a.messages.size(), std::size_t(1));
+        QCOMPARE(a.messages[0].first, (InstanceMessage{0, 7}));
+        QCOMPARE(a.messages[0].second, InstancePeer::Newer);
+        alpha.post({1, 3});
+        QTRY_COMPARE(a2.messages.size(), std::size_t(1));
+        QCOMPARE(a2.messages[0].first, (InstanceMessage{1, 3}));
+        QCOMPARE(a2.messages[0].second, InstancePeer::Older);
+        QTest::qWait(50);
+        QVERIFY(b.messages.empty());
+        QCOMPARE(a.messages.size(), std::size_t(1)); // its own answer never comes back
+        QVERIFY(QFileInfo(alpha.socket_path()).permissions() & QFileDevice::ReadOwner &&
+                !(QFileInfo(alpha.socket_path()).permissions() &
+                  (QFileDevice::ReadOther | QFileDevice::WriteOther)));
+    }
+
+    void strayBytesOnTheChannelAreIgnored() {
+        QTemporaryDir dir;
+        bkt::LinuxInstanceChannel owner(dir.path());
+        Heard heard;
+        QVERIFY(!owner.open("g-QX_Only1Msg", heard.receiver()));
+        const QList<QByteArray> garbage = {"abc", "hello, this is not a message of ours\n",
+                                           QByteArray("\x00\x00\x00\x00\x01\x00\x00\x00\x00", 9),
+                                           QByteArray(100000, '\xff')};
+        std::vector<std::unique_ptr<QLocalSocket>> sockets;
+        for (const QByteArray& bytes : garbage) {
+            auto socket = std::make_unique<QLocalSocket>();
+            socket->connectToServer(owner.socket_path());
+            QVERIFY(socket->waitForConnected(5000));
+            socket->write(bytes);
+            QVERIFY(socket->waitForBytesWritten(5000) || socket->bytesToWrite() == 0);
+            sockets.push_back(std::move(socket));
+        }
+        // A message followed by more on the same connection ends that connection.
+        auto twice = std::make_unique<QLocalSocket>();
+        twice->connectToServer(owner.socket_path());
+        QVERIFY(twice->waitForConnected(5000));
+        twice->write(QByteArray("\x00\x00\x00\x00\x09\x00\x00\x00", 8));
+        twice->flush();
+        QTRY_COMPARE(heard.messages.size(), std::size_t(1));
+        twice->write("more");
+        twice->flush();
+        QTRY_COMPARE(twice->state(), QLocalSocket::UnconnectedState);
+
+        // The channel still works for a real newcomer.
+        bkt::LinuxInstanceChannel newcomer(dir.path());
+        Heard answers;
+        QVERIFY(newcomer.open("g-QX_Only1Msg", answers.receiver()));
+        newcomer.post({0, 11});
+        QTRY_COMPARE(heard.messages.size(), std::size_t(2));
+        QCOMPARE(heard.messages[1].first, (InstanceMessage{0, 11}));
+        owner.post({1, 10});
+        QTRY_COMPARE(answers.messages.size(), std::size_t(1));
+        QCOMPARE(answers.messages[0].first, (InstanceMessage{1, 10}));
+    }
+
+    void staleSocketIsReplacedAndTheChannelPassesOn() {
+        QTemporaryDir dir;
+        const QString path = dir.filePath("g-QX_Only1Msg");
+        { // a socket file whose listener is gone
+            const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+            sockaddr_un addr{};
+            addr.sun_family = AF_UNIX;
+            const QByteArray p = QFile::encodeName(path);
+            std::memcpy(addr.sun_path, p.constData(), size_t(p.size()));
+            QCOMPARE(::bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr), 0);
+            ::close(fd);
+        }
+        QVERIFY(QFile::exists(path));
+        Heard first_heard, second_heard;
+        auto first = std::make_unique<bkt::LinuxInstanceChannel>(dir.path());
+        QVERIFY(!first->open("g-QX_Only1Msg", first_heard.receiver()));
+        bkt::LinuxInstanceChannel second(dir.path());
+        QVERIFY(second.open("g-QX_Only1Msg", second_heard.receiver()));
+        second.post({0, 2});
+        QTRY_COMPARE(first_heard.messages.size(), std::size_t(1));
+        // When the holder goes, the one that joined takes the channel over.
+        first.reset();
+        QTRY_VERIFY(second.holds_channel());
+        bkt::LinuxInstanceChannel third(dir.path());
+        Heard third_heard;
+        QVERIFY(third.open("g-QX_Only1Msg", third_heard.receiver()));
+        third.post({0, 3});
+        QTRY_COMPARE(second_heard.messages.size(), std::size_t(1));
+        QCOMPARE(second_heard.messages[0].first, (InstanceMessage{0, 3}));
+    }
+};
+
+QTEST_MAIN(TestSingleInstance)
+#include "test_single_instance.moc"
