@@ -158,7 +158,10 @@ void Tmain::closeEvent(QCloseEvent* event) {
 void Tmain::FormClose() {
     FClosing = true;
     pm_tray->setAutoPopup(false);
-    deleteLater();
+    // The launcher may close the window from inside a modal dialog; the
+    // dialog's opener still needs it and releases it when done.
+    if (FModalDepth == 0)
+        deleteLater();
     bkt::terminate_application();
 }
 
@@ -199,9 +202,14 @@ void Tmain::pm_run_programsClick() {
     pm_tray->setAutoPopup(false);
     auto* dialog = new Tprograms();
     dialog->setAttribute(Qt::WA_DeleteOnClose);
-    dialog->exec();
-    pm_tray->setAutoPopup(true);
+    ++FModalDepth;
+    dialog->exec(); // also returns when the program is ending
+    --FModalDepth;
+    if (!FClosing)
+        pm_tray->setAutoPopup(true);
     ini_save();
+    if (FClosing && FModalDepth == 0)
+        deleteLater();
 }
 
 void Tmain::pm_aboutClick() {

@@ -85,6 +85,8 @@ private:
 
     TmainServices FServices;
     bool FClosing = false;
+    // Handlers of modal dialogs still on the stack; the window outlives them.
+    int FModalDepth = 0;
 };
 
 // The one main window; dialogs reach help, the tray menu and the tray icon here.
