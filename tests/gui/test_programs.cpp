@@ -451,6 +451,8 @@ private slots:
             QTest::keyClick(d->ls_programs, Qt::Key_Space); // untick "a" in the working copy
             main_window->inetdetConnect(nullptr);
             started = fx.starter->started;
+            // The dialog's loop may still handle pending releases before it returns.
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         });
         QTimer::singleShot(0, w, &Tmain::pm_run_programsClick);
         // The real loop, so that ending the program ends it as it would.
