@@ -265,8 +265,11 @@ private slots:
         d.ls_programs->setCurrentRow(-1);
         QCOMPARE(d.ItemIndex(), -1);
         QCOMPARE(enabled(d), QString("10000"));
-        d.ls_programsDblClick();
-        d.ls_programsKeyPress(' ');
+        // A double-click below the last line, and Space, as the user makes them.
+        double_click(d.ls_programs->viewport(), QPoint(60, 3 * 15 + 20));
+        QCOMPARE(d.ItemIndex(), -1);
+        QTest::keyClick(d.ls_programs, Qt::Key_Space);
+        // The disabled buttons' handlers, called all the same.
         d.bbt_removeClick();
         d.bbt_upClick();
         d.bbt_downClick();
