@@ -23,11 +23,12 @@ bool KeyPreview::eventFilter(QObject* watched, QEvent* event) {
     if (event->type() == QEvent::ChildAdded) {
         watch(static_cast<QChildEvent*>(event)->child());
     } else if (event->type() == QEvent::KeyPress) {
-        // A key goes first to the focused widget and, if that passes it on, up
-        // to the form: the form sees it once, where it first arrives.
+        // A key goes first to one widget and, if that passes it on, up to the
+        // form: the form sees it once, where it first arrives. That is where a
+        // key from the window system is still spontaneous, or else the focus.
         auto* widget = static_cast<QWidget*>(watched);
         QWidget* focus = widget->window()->focusWidget();
-        if (widget == focus || (!focus && widget == widget->window()))
+        if (event->spontaneous() || widget == focus || (!focus && widget == widget->window()))
             return handler_(static_cast<QKeyEvent*>(event));
     }
     return false;

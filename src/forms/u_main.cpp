@@ -160,7 +160,10 @@ void Tmain::closeEvent(QCloseEvent* event) {
 void Tmain::FormClose() {
     FClosing = true;
     pm_tray->setAutoPopup(false);
-    deleteLater();
+    // The launcher may close the window from inside a modal dialog; the
+    // dialog's opener still needs it and releases it when done.
+    if (FModalDepth == 0)
+        deleteLater();
     bkt::terminate_application();
 }
 
@@ -197,23 +200,28 @@ void Tmain::pm_run_allClick() {
     pm_exit_on_connect->setChecked(exit_on_connect);
 }
 
-void Tmain::pm_run_programsClick() {
+void Tmain::show_modal(QDialog* dialog) {
     pm_tray->setAutoPopup(false);
-    auto* dialog = new Tprograms();
     dialog->setAttribute(Qt::WA_DeleteOnClose);
-    dialog->exec();
-    pm_tray->setAutoPopup(true);
+    ++FModalDepth;
+    dialog->exec(); // also returns when the program is ending
+    --FModalDepth;
+    if (!FClosing)
+        pm_tray->setAutoPopup(true);
+}
+
+void Tmain::release_if_closed() {
+    if (FClosing && FModalDepth == 0)
+        deleteLater();
+}
+
+void Tmain::pm_run_programsClick() {
+    show_modal(new Tprograms());
     ini_save();
+    release_if_closed();
 }
 
 void Tmain::pm_aboutClick() {
-    pm_tray->setAutoPopup(false);
-    auto* dialog = new Tabout();
-    dialog->setAttribute(Qt::WA_DeleteOnClose);
-    // The launcher may close this window while the box is open, and its
-    // release can then happen inside the box's own loop.
-    const QPointer<Tmain> self(this);
-    dialog->exec();
-    if (self && !self->closing())
-        pm_tray->setAutoPopup(true);
+    show_modal(new Tabout());
+    release_if_closed();
 }

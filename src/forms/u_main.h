@@ -11,6 +11,7 @@
 #include "core/prgtable.h"
 
 #include <QAction>
+#include <QDialog>
 #include <QList>
 #include <QPointer>
 #include <QWidget>
@@ -84,9 +85,16 @@ protected:
 
 private:
     void apply_animation_rule();
+    // Opens a dialog modally with the tray menu off, as every dialog is.
+    void show_modal(QDialog* dialog);
+    // The launcher may close this window from inside a dialog; the dialog's
+    // opener releases it once the dialog has returned.
+    void release_if_closed();
 
     TmainServices FServices;
     bool FClosing = false;
+    // Handlers of modal dialogs still on the stack; the window outlives them.
+    int FModalDepth = 0;
 };
 
 // The one main window; dialogs reach help, the tray menu and the tray icon here.

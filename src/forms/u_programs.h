@@ -1,12 +1,57 @@
-// The program list dialog.
+// The program list dialog: edits the working copy of the program table and
+// commits it on OK.
 #pragma once
+
+#include "components/picture_button.h"
+#include "core/prgtable.h"
 
 #include <QDialog>
 
-extern int edit_prgs_count;
+class QLabel;
+class QListWidget;
+class QPainter;
 
 class Tprograms : public QDialog {
     Q_OBJECT
 public:
     explicit Tprograms(QWidget* parent = nullptr);
+
+    bkt::PictureButton* bbt_add;
+    bkt::PictureButton* bbt_modify;
+    bkt::PictureButton* bbt_remove;
+    QListWidget* ls_programs;
+    bkt::PictureButton* bbt_up;
+    bkt::PictureButton* bbt_down;
+    bkt::PictureButton* bbt_ok;
+    bkt::PictureButton* bbt_cancel;
+    QLabel* im_false;
+    QLabel* im_true;
+
+    void check_buttons();
+    // The selected line, or -1.
+    int ItemIndex() const;
+
+    void FormCreate();
+    void FormKeyDown(QKeyEvent* event);
+
+    void bbt_addClick();
+    void bbt_modifyClick();
+    void bbt_removeClick();
+    void bbt_upClick();
+    void bbt_downClick();
+    void bbt_okClick();
+    void bbt_cancelClick();
+
+    void ls_programsClick();
+    void ls_programsDblClick();
+    void ls_programsKeyPress(QChar key);
+    void ls_programsMouseDown(Qt::MouseButton button, Qt::KeyboardModifiers shift, int x, int y);
+    void ls_programsDrawItem(QPainter* canvas, int index, const QRect& rect, bool selected);
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void select_line(int p);
+    void flip(int p);
 };

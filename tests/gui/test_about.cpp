@@ -289,7 +289,7 @@ private slots:
             auto* wait = new QTimer;
             wait->setInterval(10);
             QObject::connect(wait, &QTimer::timeout, [&, wait] {
-                if (!w) {
+                if (!w || w->closing()) {
                     close_all_boxes();
                     wait->deleteLater();
                 }

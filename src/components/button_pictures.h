@@ -1,0 +1,21 @@
+// The small pictures of the dialogs' buttons and the list's tick boxes, drawn
+// by code at their pixel sizes so each pixel is placed on purpose.
+#pragma once
+
+#include <QIcon>
+#include <QPixmap>
+
+namespace bkt {
+
+// 13 x 13: a black frame two pixels wide around a white 9 x 9 square, ticked or not.
+QPixmap tick_box_picture(bool ticked);
+
+QIcon add_picture();    // 13 x 13, blue plus sign
+QIcon modify_picture(); // 16 x 16, dark blue curved arrow
+QIcon remove_picture(); // 13 x 13, blue minus sign
+QIcon up_picture();     // 13 x 13, cyan arrow pointing up
+QIcon down_picture();   // 13 x 13, cyan arrow pointing down
+QIcon ok_picture();     // 18 x 18, green tick, with its own disabled picture
+QIcon cancel_picture(); // 18 x 18, red cross, with its own disabled picture
+
+} // namespace bkt

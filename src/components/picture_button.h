@@ -1,0 +1,25 @@
+// A push button with a picture that can also sit above or below its caption,
+// which QPushButton cannot do; to the left it paints as a plain QPushButton.
+#pragma once
+
+#include <QPushButton>
+
+namespace bkt {
+
+class PictureButton : public QPushButton {
+public:
+    enum class Layout { PictureLeft, PictureTop, PictureBottom };
+
+    PictureButton(const QIcon& picture, QSize picture_size, const QString& caption,
+                  Layout layout = Layout::PictureLeft, QWidget* parent = nullptr);
+
+    Layout layout() const { return FLayout; }
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    Layout FLayout;
+};
+
+} // namespace bkt

@@ -1,0 +1,530 @@
+#include "fakes.h"
+#include "forms/u_main.h"
+#include "forms/u_programs.h"
+#include "platform/application.h"
+
+#include <QApplication>
+#include <QFile>
+#include <QLabel>
+#include <QListWidget>
+#include <QTest>
+#include <QTimer>
+#include <functional>
+#include <memory>
+
+namespace {
+
+// Fills the committed table with entries "p0", "p1", ..., every other one ticked.
+void fill(int n) {
+    for (int i = 0; i < n; ++i) {
+        const std::string s = std::to_string(i);
+        run_prgs[i] = {"p" + s, "/bin/p" + s, "-" + s, "/w" + s + "/", i % 2 == 0};
+    }
+    run_prgs_count = n;
+}
+
+QStringList lines(const Tprograms& d) {
+    QStringList out;
+    for (int i = 0; i < d.ls_programs->count(); ++i)
+        out << d.ls_programs->item(i)->text();
+    return out;
+}
+
+// Add, modify, remove, up, down, as "11011".
+QString enabled(const Tprograms& d) {
+    QString out;
+    for (const QPushButton* b : {d.bbt_add, d.bbt_modify, d.bbt_remove, d.bbt_up, d.bbt_down})
+        out += b->isEnabled() ? '1' : '0';
+    return out;
+}
+
+bool same(const ARRAY_RUN_PRGS_TYPE& a, const ARRAY_RUN_PRGS_TYPE& b) {
+    return a.name == b.name && a.path == b.path && a.comm == b.comm && a.work == b.work &&
+           a.run == b.run;
+}
+
+// The point of line `row` at x in the list's client area.
+QPoint line_point(const Tprograms& d, int row, int x) {
+    return {x, d.ls_programs->visualRect(d.ls_programs->model()->index(row, 0)).center().y()};
+}
+
+QByteArray read(const std::string& path) {
+    QFile f(QString::fromStdString(path));
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+void write(const std::string& path, const QByteArray& bytes) {
+    QFile f(QString::fromStdString(path));
+    QVERIFY(f.open(QIODevice::WriteOnly));
+    f.write(bytes);
+}
+
+// Runs `action` once on the modal dialog named `name`, as soon as it is up.
+void when_modal(const QString& name, std::function<void(QWidget*)> action) {
+    auto* poll = new QTimer(qApp);
+    QObject::connect(poll, &QTimer::timeout, poll, [poll, name, action] {
+        QWidget* modal = QApplication::activeModalWidget();
+        if (!modal || modal->objectName() != name) return;
+        poll->stop();
+        poll->deleteLater();
+        action(modal);
+    });
+    poll->start(10);
+}
+
+// A double-click as widgets get it: the second press comes as the double-click.
+void double_click(QWidget* widget, QPoint at) {
+    QTest::mousePress(widget, Qt::LeftButton, {}, at);
+    QTest::mouseRelease(widget, Qt::LeftButton, {}, at);
+    QTest::mouseDClick(widget, Qt::LeftButton, {}, at);
+    QTest::mouseRelease(widget, Qt::LeftButton, {}, at);
+}
+
+const QByteArray two_entries = "Csatlakozaskor kilepes=1\nAnimalt ikon a talcan=0\n"
+                               "[a]\nFajl=/bin/a\nFuttatas=1\n[b]\nFajl=/bin/b\nFuttatas=0\n";
+
+} // namespace
+
+class TestPrograms : public QObject {
+    Q_OBJECT
+
+private slots:
+    void init() {
+        bkt::reset_application_terminated();
+        run_prgs_count = 0;
+        edit_prgs_count = 0;
+    }
+
+    void layout() {
+        fill(3);
+        Tprograms d;
+        QCOMPARE(d.windowTitle(), QStringLiteral("Futtatandó programok"));
+        QCOMPARE(d.size(), QSize(361, 217));
+        QCOMPARE(d.minimumSize(), d.maximumSize());
+        QVERIFY(!(d.windowFlags() & (Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint)));
+        QVERIFY(d.windowFlags() & Qt::WindowCloseButtonHint);
+        struct Control {
+            QWidget* widget;
+            const char* name;
+            QRect geometry;
+            QString caption;
+        };
+        const Control controls[] = {
+            {d.bbt_add, "bbt_add", {8, 8, 97, 25}, "&Hozzáadás"},
+            {d.bbt_modify, "bbt_modify", {112, 8, 97, 25}, "Mó&dosítás"},
+            {d.bbt_remove, "bbt_remove", {216, 8, 97, 25}, "&Törlés"},
+            {d.ls_programs, "ls_programs", {8, 40, 305, 139}, ""},
+            {d.bbt_up, "bbt_up", {320, 40, 33, 65}, "&Fel"},
+            {d.bbt_down, "bbt_down", {320, 112, 33, 65}, "&Le"},
+            {d.bbt_ok, "bbt_ok", {8, 184, 201, 25}, "&Ok"},
+            {d.bbt_cancel, "bbt_cancel", {216, 184, 97, 25}, "&Mégsem"},
+            {d.im_false, "im_false", {320, 184, 13, 13}, ""},
+            {d.im_true, "im_true", {336, 184, 13, 13}, ""},
+        };
+        for (const Control& c : controls) {
+            QCOMPARE(d.findChild<QWidget*>(c.name), c.widget);
+            QCOMPARE(c.widget->geometry(), c.geometry);
+            if (auto* b = qobject_cast<QPushButton*>(c.widget)) {
+                QCOMPARE(b->text(), c.caption);
+                QVERIFY(!b->icon().isNull());
+            }
+        }
+        QVERIFY(d.bbt_ok->isDefault());
+        QCOMPARE(d.bbt_modify->iconSize(), QSize(16, 16));
+        QCOMPARE(d.bbt_up->iconSize(), QSize(13, 13));
+        QCOMPARE(d.bbt_ok->iconSize(), QSize(18, 18));
+        QVERIFY(d.bbt_up->layout() == bkt::PictureButton::Layout::PictureBottom);
+        QVERIFY(d.bbt_down->layout() == bkt::PictureButton::Layout::PictureTop);
+
+        d.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&d));
+        QVERIFY(!d.im_false->isVisible() && !d.im_true->isVisible());
+        QCOMPARE(d.im_true->pixmap().size(), QSize(13, 13));
+        QTRY_COMPARE(QApplication::focusWidget(), d.ls_programs);
+        // Nine whole lines fit, and no more.
+        QCOMPARE(d.ls_programs->viewport()->height(), 9 * 15);
+        QCOMPARE(d.ls_programs->visualRect(d.ls_programs->model()->index(1, 0)).top(), 15);
+
+        // Tab order, from the first button round to the last.
+        const QList<QWidget*> order = {d.bbt_add, d.bbt_modify, d.bbt_remove, d.ls_programs,
+                                       d.bbt_up,  d.bbt_down,   d.bbt_ok,     d.bbt_cancel};
+        QList<QWidget*> seen;
+        QWidget* w = d.bbt_add;
+        do {
+            if (w->focusPolicy() & Qt::TabFocus) seen << w;
+            w = w->nextInFocusChain();
+        } while (w != d.bbt_add);
+        QCOMPARE(seen, order);
+    }
+
+    void opening_data() {
+        QTest::addColumn<int>("n");
+        QTest::addColumn<int>("selected");
+        QTest::addColumn<QString>("buttons");
+        QTest::newRow("empty") << 0 << -1 << "10000";
+        QTest::newRow("one") << 1 << 0 << "11100";
+        QTest::newRow("three") << 3 << 0 << "11101";
+        QTest::newRow("full") << MAX_PRGS << 0 << "01101";
+    }
+    void opening() {
+        QFETCH(int, n);
+        QFETCH(int, selected);
+        QFETCH(QString, buttons);
+        fill(n);
+        edit_prgs[0].name = "stale"; // the working copy is filled afresh
+        Tprograms d;
+        QCOMPARE(edit_prgs_count, n);
+        QCOMPARE(d.ls_programs->count(), n);
+        for (int i = 0; i < n; ++i)
+            QVERIFY(same(edit_prgs[i], run_prgs[i]));
+        if (n > 0)
+            QCOMPARE(d.ls_programs->item(n - 1)->text(),
+                     QString::fromStdString(run_prgs[n - 1].name));
+        QCOMPARE(d.ItemIndex(), selected);
+        QCOMPARE(enabled(d), buttons);
+        QVERIFY(d.bbt_ok->isEnabled() && d.bbt_cancel->isEnabled());
+    }
+
+    void remove_data() {
+        QTest::addColumn<int>("n");
+        QTest::addColumn<int>("p");
+        QTest::addColumn<int>("selected");
+        QTest::addColumn<QStringList>("after");
+        QTest::addColumn<QString>("buttons");
+        QTest::newRow("first") << 3 << 0 << 0 << QStringList{"p1", "p2"} << "11101";
+        QTest::newRow("middle") << 3 << 1 << 1 << QStringList{"p0", "p2"} << "11110";
+        QTest::newRow("last") << 3 << 2 << 1 << QStringList{"p0", "p1"} << "11110";
+        QTest::newRow("only") << 1 << 0 << -1 << QStringList{} << "10000";
+        QTest::newRow("full") << MAX_PRGS << 5 << 5 << QStringList{} << "11111";
+    }
+    void remove() {
+        QFETCH(int, n);
+        QFETCH(int, p);
+        QFETCH(int, selected);
+        QFETCH(QStringList, after);
+        QFETCH(QString, buttons);
+        fill(n);
+        Tprograms d;
+        d.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&d));
+        d.ls_programs->setCurrentRow(p);
+        QTest::mouseClick(d.bbt_remove, Qt::LeftButton);
+        QCOMPARE(edit_prgs_count, n - 1);
+        QCOMPARE(d.ls_programs->count(), n - 1);
+        QCOMPARE(d.ItemIndex(), selected);
+        QCOMPARE(enabled(d), buttons);
+        if (n == MAX_PRGS) {
+            // Entries after p moved up by one, in order, fields and all.
+            QVERIFY(same(edit_prgs[p], run_prgs[p + 1]));
+            QVERIFY(same(edit_prgs[MAX_PRGS - 2], run_prgs[MAX_PRGS - 1]));
+        } else {
+            QCOMPARE(lines(d), after);
+            for (int i = 0; i < after.size(); ++i)
+                QCOMPARE(QString::fromStdString(edit_prgs[i].name), after[i]);
+        }
+        QCOMPARE(run_prgs_count, n); // the committed table waits for OK
+    }
+
+    void upAndDown() {
+        fill(3);
+        Tprograms d;
+        d.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&d));
+        QVERIFY(!d.bbt_up->isEnabled());
+        QTest::mouseClick(d.bbt_down, Qt::LeftButton);
+        QCOMPARE(lines(d), (QStringList{"p1", "p0", "p2"}));
+        QVERIFY(same(edit_prgs[0], run_prgs[1]) && same(edit_prgs[1], run_prgs[0]));
+        QCOMPARE(d.ItemIndex(), 1);
+        QCOMPARE(enabled(d), QString("11111"));
+        QTest::mouseClick(d.bbt_up, Qt::LeftButton);
+        QCOMPARE(lines(d), (QStringList{"p0", "p1", "p2"}));
+        for (int i = 0; i < 3; ++i)
+            QVERIFY(same(edit_prgs[i], run_prgs[i]));
+        QCOMPARE(d.ItemIndex(), 0);
+
+        // The last line cannot go down, even when asked directly.
+        d.ls_programs->setCurrentRow(2);
+        QCOMPARE(enabled(d), QString("11110"));
+        d.bbt_downClick();
+        QCOMPARE(lines(d), (QStringList{"p0", "p1", "p2"}));
+        d.ls_programs->setCurrentRow(0);
+        d.bbt_upClick();
+        QCOMPARE(lines(d), (QStringList{"p0", "p1", "p2"}));
+        // Keyboard shortcuts reach the buttons.
+        d.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&d));
+        QTest::keyClick(d.ls_programs, Qt::Key_L, Qt::AltModifier);
+        QTRY_COMPARE(lines(d), (QStringList{"p1", "p0", "p2"}));
+    }
+
+    void noSelectionDoesNothing() {
+        fill(3);
+        Tprograms d;
+        d.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&d));
+        d.ls_programs->setCurrentRow(-1);
+        QCOMPARE(d.ItemIndex(), -1);
+        QCOMPARE(enabled(d), QString("10000"));
+        // A double-click below the last line, and Space, as the user makes them.
+        double_click(d.ls_programs->viewport(), QPoint(60, 3 * 15 + 20));
+        QCOMPARE(d.ItemIndex(), -1);
+        QTest::keyClick(d.ls_programs, Qt::Key_Space);
+        // The disabled buttons' handlers, called all the same.
+        d.bbt_removeClick();
+        d.bbt_upClick();
+        d.bbt_downClick();
+        d.bbt_modifyClick();
+        QCOMPARE(edit_prgs_count, 3);
+        for (int i = 0; i < 3; ++i)
+            QVERIFY(same(edit_prgs[i], run_prgs[i]));
+    }
+
+    void mouseFlips_data() {
+        QTest::addColumn<int>("x");
+        QTest::addColumn<int>("row"); // -1: below the last line
+        QTest::addColumn<int>("button");
+        QTest::addColumn<int>("flipped"); // the entry expected to change, or -1
+        QTest::newRow("x 12") << 12 << 1 << int(Qt::LeftButton) << 1;
+        QTest::newRow("x 0") << 0 << 2 << int(Qt::LeftButton) << 2;
+        QTest::newRow("x 13") << 13 << 1 << int(Qt::LeftButton) << -1;
+        QTest::newRow("on the name") << 60 << 1 << int(Qt::LeftButton) << -1;
+        QTest::newRow("right button") << 5 << 1 << int(Qt::RightButton) << 1;
+        QTest::newRow("middle button") << 5 << 0 << int(Qt::MiddleButton) << 0;
+        QTest::newRow("below the last line") << 5 << -1 << int(Qt::LeftButton) << -1;
+    }
+    void mouseFlips() {
+        QFETCH(int, x);
+        QFETCH(int, row);
+        QFETCH(int, button);
+        QFETCH(int, flipped);
+        fill(3);
+        Tprograms d;
+        d.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&d));
+        const QPoint at = row >= 0 ? line_point(d, row, x) : QPoint(x, 3 * 15 + 7);
+        QTest::mousePress(d.ls_programs->viewport(), Qt::MouseButton(button), {}, at);
+        QTest::mouseRelease(d.ls_programs->viewport(), Qt::MouseButton(button), {}, at);
+        for (int i = 0; i < 3; ++i)
+            QCOMPARE(edit_prgs[i].run, i == flipped ? !run_prgs[i].run : run_prgs[i].run);
+    }
+
+    void doubleClickAndSpace_data() {
+        QTest::addColumn<int>("x");
+        QTest::newRow("tick column") << 6;
+        QTest::newRow("name") << 60;
+    }
+    void doubleClickAndSpace() {
+        QFETCH(int, x);
+        fill(3);
+        Tprograms d;
+        d.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&d));
+        double_click(d.ls_programs->viewport(), line_point(d, 1, x));
+        QCOMPARE(d.ItemIndex(), 1);
+        QCOMPARE(edit_prgs[1].run, !run_prgs[1].run);
+        QCOMPARE(edit_prgs[0].run, run_prgs[0].run);
+        QCOMPARE(edit_prgs[2].run, run_prgs[2].run);
+        // Space flips the selected line back and leaves the selection alone.
+        QTest::keyClick(d.ls_programs, Qt::Key_Space);
+        QCOMPARE(edit_prgs[1].run, run_prgs[1].run);
+        QCOMPARE(d.ItemIndex(), 1);
+    }
+
+    void linesAreDrawnWithTheirTicks() {
+        fill(2); // p0 ticked, p1 not
+        Tprograms d;
+        d.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&d));
+        const QImage lines = d.ls_programs->viewport()->grab().toImage();
+        const QImage ticked = d.im_true->pixmap().toImage();
+        const QImage empty = d.im_false->pixmap().toImage();
+        QCOMPARE(lines.copy(1, 1, 13, 13), ticked.convertToFormat(lines.format()));
+        QCOMPARE(lines.copy(1, 16, 13, 13), empty.convertToFormat(lines.format()));
+        // Line 0 is selected: its background is the highlight, line 1's the list's own.
+        const QPalette colours = d.ls_programs->palette();
+        QCOMPARE(lines.pixelColor(16, 7), colours.color(QPalette::Highlight));
+        QCOMPARE(lines.pixelColor(16, 22), colours.color(QPalette::Base));
+        // The name starts at x = 21.
+        auto inked = [&](int from, int to, int y0, QColor background) {
+            for (int x = from; x < to; ++x)
+                for (int y = y0; y < y0 + 15; ++y)
+                    if (lines.pixelColor(x, y) != background) return true;
+            return false;
+        };
+        QVERIFY(!inked(14, 21, 16, colours.color(QPalette::Base)));
+        QVERIFY(inked(21, 40, 16, colours.color(QPalette::Base)));
+
+        d.ls_programsKeyPress(' ');
+        const QImage after = d.ls_programs->viewport()->grab().toImage();
+        QCOMPARE(after.copy(1, 1, 13, 13), empty.convertToFormat(after.format()));
+    }
+
+    void f1OpensHelpAndKeepsTheDialog() {
+        MainFixture fx;
+        Tmain w(fx.services());
+        Tprograms d;
+        d.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&d));
+        QTest::keyClick(d.ls_programs, Qt::Key_F1, Qt::ShiftModifier);
+        QTest::keyClick(d.bbt_ok, Qt::Key_F1);
+        QCOMPARE(fx.help->shown.size(), std::size_t(2));
+        QVERIFY(d.isVisible());
+    }
+
+    // Opening from the tray menu item, then closing one way or another.
+    void closing_data() {
+        QTest::addColumn<QString>("how");
+        QTest::addColumn<bool>("commits");
+        QTest::newRow("ok") << "ok" << true;
+        QTest::newRow("enter") << "enter" << true;
+        QTest::newRow("enter on cancel") << "enter on cancel" << false;
+        QTest::newRow("cancel") << "cancel" << false;
+        QTest::newRow("esc") << "esc" << false;
+        QTest::newRow("close box") << "close" << false;
+    }
+    void closing() {
+        QFETCH(QString, how);
+        QFETCH(bool, commits);
+        MainFixture fx;
+        write(fx.ini(), two_entries);
+        Tmain w(fx.services());
+        w.pm_tray->setAutoPopup(true);
+        QCOMPARE(run_prgs_count, 2);
+        bool menu_off = false;
+        when_modal("programs", [&](QWidget* dialog) {
+            auto* d = static_cast<Tprograms*>(dialog);
+            menu_off = !w.pm_tray->AutoPopup();
+            // Untick the first, tick the second, then drop the first.
+            QTest::keyClick(d->ls_programs, Qt::Key_Space);
+            d->ls_programs->setCurrentRow(1);
+            QTest::keyClick(d->ls_programs, Qt::Key_Space);
+            d->ls_programs->setCurrentRow(0);
+            QTest::mouseClick(d->bbt_remove, Qt::LeftButton);
+            if (how == "ok")
+                QTest::mouseClick(d->bbt_ok, Qt::LeftButton);
+            else if (how == "enter") {
+                d->ls_programs->setFocus();
+                QTest::keyClick(d->ls_programs, Qt::Key_Return);
+            } else if (how == "enter on cancel") {
+                d->bbt_cancel->setFocus();
+                QTest::keyClick(d->bbt_cancel, Qt::Key_Return);
+            } else if (how == "cancel")
+                QTest::mouseClick(d->bbt_cancel, Qt::LeftButton);
+            else if (how == "esc")
+                QTest::keyClick(d->ls_programs, Qt::Key_Escape);
+            else
+                d->close();
+        });
+        QPointer<QWidget> dialog;
+        QTimer::singleShot(0, [&] { dialog = QApplication::activeModalWidget(); });
+        w.pm_run_programsClick();
+        QVERIFY(menu_off);
+        QVERIFY(w.pm_tray->AutoPopup());
+        QTRY_VERIFY(dialog.isNull()); // released after closing
+        const QByteArray file = read(fx.ini());
+        QVERIFY(file.startsWith("Csatlakozaskor kilepes=1\r\nAnimalt ikon a talcan=0\r\n"));
+        if (commits) {
+            QCOMPARE(run_prgs_count, 1);
+            QCOMPARE(run_prgs[0].name, std::string("b"));
+            QVERIFY(run_prgs[0].run);
+            QVERIFY(!file.contains("[a]"));
+            QVERIFY(
+                file.endsWith("[b]\r\nFajl=/bin/b\r\nParancsok=\r\nKonyvtar=\r\nFuttatas=1\r\n"));
+        } else {
+            QCOMPARE(run_prgs_count, 2);
+            QVERIFY(run_prgs[0].run && !run_prgs[1].run);
+            // Rewritten all the same, from the committed table.
+            QVERIFY(
+                file.contains("[a]\r\nFajl=/bin/a\r\nParancsok=\r\nKonyvtar=\r\nFuttatas=1\r\n"));
+            QVERIFY(
+                file.endsWith("[b]\r\nFajl=/bin/b\r\nParancsok=\r\nKonyvtar=\r\nFuttatas=0\r\n"));
+        }
+    }
+
+    // The launcher may end the program while the dialog is open.
+    void exitOnConnectEndsTheDialogWithoutCommit() {
+        MainFixture fx;
+        write(fx.ini(), two_entries);
+        auto* w = new Tmain(fx.services());
+        QPointer<Tmain> guard(w);
+        QVERIFY(w->pm_exit_on_connect->isChecked());
+        std::vector<bkt::LaunchStep> started;
+        when_modal("programs", [&](QWidget* dialog) {
+            auto* d = static_cast<Tprograms*>(dialog);
+            QTest::keyClick(d->ls_programs, Qt::Key_Space); // untick "a" in the working copy
+            main_window->inetdetConnect(nullptr);
+            started = fx.starter->started;
+            // The dialog's loop may still handle pending releases before it returns.
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        });
+        QTimer::singleShot(0, w, &Tmain::pm_run_programsClick);
+        // The real loop, so that ending the program ends it as it would.
+        QApplication::exec();
+        QVERIFY(bkt::application_terminated());
+        QCOMPARE(started.size(), std::size_t(1));
+        QCOMPARE(started[0].path, std::string("/bin/a"));
+        QCOMPARE(run_prgs_count, 2);
+        QVERIFY(run_prgs[0].run);
+        const QByteArray file = read(fx.ini());
+        QVERIFY(file.contains("[a]\r\nFajl=/bin/a\r\nParancsok=\r\nKonyvtar=\r\nFuttatas=1\r\n"));
+        QVERIFY(file.endsWith("[b]\r\nFajl=/bin/b\r\nParancsok=\r\nKonyvtar=\r\nFuttatas=0\r\n"));
+        QTRY_VERIFY(guard.isNull());
+        QVERIFY(!QApplication::activeModalWidget());
+    }
+
+    // The entry dialog's answer decides what Add and Modify change.
+    void addAndModify_data() {
+        QTest::addColumn<int>("n");
+        QTest::addColumn<bool>("add");
+        QTest::addColumn<bool>("accepted");
+        QTest::addColumn<QStringList>("after");
+        QTest::addColumn<QString>("buttons");
+        QTest::newRow("add accepted")
+            << 2 << true << true << QStringList{"p0", "p1", "new"} << "11101";
+        QTest::newRow("add abandoned") << 2 << true << false << QStringList{"p0", "p1"} << "11101";
+        QTest::newRow("add fills the table")
+            << MAX_PRGS - 1 << true << true << QStringList{} << "01101";
+        QTest::newRow("modify accepted")
+            << 2 << false << true << QStringList{"new", "p1"} << "11101";
+        QTest::newRow("modify abandoned")
+            << 2 << false << false << QStringList{"p0", "p1"} << "11101";
+    }
+    void addAndModify() {
+        QFETCH(int, n);
+        QFETCH(bool, add);
+        QFETCH(bool, accepted);
+        QFETCH(QStringList, after);
+        QFETCH(QString, buttons);
+        fill(n);
+        edit_accepted = true; // stale from an earlier entry dialog
+        Tprograms d;
+        d.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&d));
+        d.move(40, 30);
+        const ARRAY_RUN_PRGS_TYPE before_free = edit_prgs[n];
+        bool handed_over = false;
+        when_modal("new", [&](QWidget* entry) {
+            handed_over = edit_index == (add ? n : 0) && edit_is_new == add && dlg_left == d.x() &&
+                          dlg_top == d.y() && !edit_accepted;
+            if (accepted) {
+                // What the entry dialog's OK stores.
+                edit_prgs[edit_index] = {"new", "/bin/new", "", "", true};
+                edit_accepted = true;
+            }
+            entry->close();
+        });
+        (add ? d.bbt_add : d.bbt_modify)->click();
+        QVERIFY(handed_over);
+        QCOMPARE(edit_prgs_count, n + (add && accepted ? 1 : 0));
+        QCOMPARE(d.ls_programs->count(), edit_prgs_count);
+        QCOMPARE(d.ItemIndex(), 0); // the selection stays where it was
+        QCOMPARE(enabled(d), buttons);
+        if (!after.isEmpty()) QCOMPARE(lines(d), after);
+        if (add && accepted) QCOMPARE(d.ls_programs->item(n)->text(), QStringLiteral("new"));
+        if (!accepted) QVERIFY(same(edit_prgs[add ? n : 0], add ? before_free : run_prgs[0]));
+        QCOMPARE(run_prgs_count, n);
+    }
+};
+
+QTEST_MAIN(TestPrograms)
+#include "test_programs.moc"
