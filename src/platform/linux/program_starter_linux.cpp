@@ -14,7 +14,7 @@ namespace {
 // "https://…", "mailto:…": a scheme of at least two letters, so that a bare
 // name with a colon in it is not mistaken for one.
 bool looks_like_url(const QString& text) {
-    const QUrl url(text, QUrl::StrictMode);
+    const QUrl url(text);
     return url.isValid() && url.scheme().size() >= 2;
 }
 
