@@ -110,6 +110,11 @@ private slots:
             << ""
             << "" << QStringList{"<bin>/xdg-open", "https://example.org/a?b=$(touch x)&c=`touch y`"}
             << "<cwd>";
+        QTest::newRow("link with the start directory derived from it")
+            << "https://example.org/a"
+            << ""
+            << "https://example.org/" << QStringList{"<bin>/xdg-open", "https://example.org/a"}
+            << "<cwd>";
     }
 
     void startsExactly() {

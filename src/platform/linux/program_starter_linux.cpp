@@ -48,13 +48,18 @@ void LinuxProgramStarter::open(const std::string& path, const std::string& comm,
     // A document, a folder or a link goes to the desktop's opener. Something
     // that is none of these is skipped without a word.
     QString target;
-    if (info.exists())
+    QString opener_work = work;
+    if (info.exists()) {
         target = info.isAbsolute() ? file : info.absoluteFilePath();
-    else if (looks_like_url(file))
+    } else if (looks_like_url(file)) {
         target = file;
-    else
+        // The start directory derived from a link ("https://host/") is no
+        // folder; the link still opens.
+        if (!QFileInfo(work).isDir()) opener_work = QDir::currentPath();
+    } else {
         return;
-    QProcess::startDetached(QStringLiteral("xdg-open"), {target}, work);
+    }
+    QProcess::startDetached(QStringLiteral("xdg-open"), {target}, opener_work);
 }
 
 } // namespace bkt
