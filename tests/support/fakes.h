@@ -8,6 +8,7 @@
 #include "forms/u_main.h"
 
 #include <QTemporaryDir>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -18,9 +19,11 @@ struct FakeSource : bkt::ConnectionSource {
 
 struct FakeStarter : bkt::ProgramStarter {
     std::vector<bkt::LaunchStep> started;
+    std::function<void()> on_open; // looks at the caller's state mid-launch
     void open(const std::string& path, const std::string& comm,
               const std::string& directory) override {
         started.push_back({path, comm, directory});
+        if (on_open) on_open();
     }
 };
 

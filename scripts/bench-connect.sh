@@ -1,0 +1,9 @@
+#!/usr/bin/env bash
+# Prints the time from a dial-up link coming up to the first program started
+# (over at least 20 up/down cycles), and the CPU time of one detector poll.
+# Needs root and /dev/net/tun; everything happens in a private network namespace.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+cmake --preset default >/dev/null
+cmake --build --preset default --target bench_connect >/dev/null
+build/tests/bench_connect "${1:-20}"

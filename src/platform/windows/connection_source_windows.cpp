@@ -1,0 +1,54 @@
+#include "connection_source_windows.h"
+
+#include "ras_records.h"
+
+namespace bkt {
+
+namespace {
+
+struct RasApi {
+    ras::RasEnumConnectionsA_fn enum_connections = nullptr;
+    ras::RasGetProjectionInfoA_fn projection_info = nullptr;
+};
+
+// A machine without the service installed has no connections; the library
+// is looked up once and kept for the life of the process.
+const RasApi& ras_api() {
+    static const RasApi api = [] {
+        RasApi a;
+        if (HMODULE lib = LoadLibraryA("rasapi32.dll")) {
+            a.enum_connections = reinterpret_cast<ras::RasEnumConnectionsA_fn>(
+                reinterpret_cast<void*>(GetProcAddress(lib, "RasEnumConnectionsA")));
+            a.projection_info = reinterpret_cast<ras::RasGetProjectionInfoA_fn>(
+                reinterpret_cast<void*>(GetProcAddress(lib, "RasGetProjectionInfoA")));
+        }
+        return a;
+    }();
+    return api;
+}
+
+} // namespace
+
+std::string WindowsConnectionSource::address() {
+    const RasApi& api = ras_api();
+    if (!api.enum_connections || !api.projection_info) return {};
+
+    // Room for one record only: with two connections the service answers
+    // ERROR_BUFFER_TOO_SMALL, which counts as none.
+    ras::RASCONNA connection{};
+    connection.dwSize = sizeof connection;
+    DWORD size = sizeof connection;
+    DWORD count = 0;
+    if (api.enum_connections(&connection, &size, &count) != 0 || count == 0) return {};
+
+    ras::RASPPPIPA projection{};
+    projection.dwSize = sizeof projection;
+    size = sizeof projection;
+    if (api.projection_info(connection.hrasconn, ras::RASP_PppIp, &projection, &size) != 0)
+        return {};
+    // The service terminates the text; the last byte is cleared in case it did not.
+    projection.szIpAddress[sizeof projection.szIpAddress - 1] = '\0';
+    return projection.szIpAddress;
+}
+
+} // namespace bkt

@@ -1,0 +1,14 @@
+#pragma once
+
+#include "core/detector.h"
+
+namespace bkt {
+
+// The dial-up connection as the remote access service reports it: the first
+// active connection and the address that PPP negotiated on it.
+class WindowsConnectionSource : public ConnectionSource {
+public:
+    std::string address() override;
+};
+
+} // namespace bkt

@@ -1,0 +1,21 @@
+#pragma once
+
+#include "core/launch.h"
+
+#include <windows.h>
+
+namespace bkt {
+
+// Opens a file through the shell's "Open" verb, shown normally, owned by the
+// given window.
+class WindowsProgramStarter : public ProgramStarter {
+public:
+    explicit WindowsProgramStarter(HWND owner = nullptr) : FOwner(owner) {}
+    void open(const std::string& path, const std::string& comm,
+              const std::string& directory) override;
+
+private:
+    HWND FOwner;
+};
+
+} // namespace bkt

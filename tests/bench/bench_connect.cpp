@@ -1,0 +1,118 @@
+// Prints how long a dial-up connection waits for its first program, and what
+// one poll of the detector costs:
+//   bench_connect [cycles]
+// Runs in a private network namespace with a PPP-type link; needs root.
+#include "core/detector.h"
+#include "netlab.h"
+#include "platform/linux/connection_source_linux.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QThread>
+#include <algorithm>
+#include <cstdio>
+#include <ctime>
+#include <vector>
+
+namespace {
+
+qint64 now_ns(clockid_t clock) {
+    timespec t{};
+    clock_gettime(clock, &t);
+    return t.tv_sec * 1000000000LL + t.tv_nsec;
+}
+
+int fail(const char* what) {
+    std::fprintf(stderr, "bench_connect: %s\n", what);
+    return 1;
+}
+
+} // namespace
+
+int main(int argc, char* argv[]) {
+    QCoreApplication app(argc, argv);
+    const int cycles = argc > 1 ? std::max(1, atoi(argv[1])) : 20;
+    QString why;
+    if (!netlab::enter_private_netns(&why)) {
+        std::fprintf(stderr, "bench_connect: skipped: %s\n", qPrintable(why));
+        return 77;
+    }
+    netlab::ip({"link", "set", "lo", "up"});
+    netlab::Link other("tun0", false);
+    netlab::Link link("ppp0");
+    if (!other.ready() || !link.ready() || !other.add_address("203.0.113.1", "203.0.113.2") ||
+        !other.up() || !link.add_address("192.0.2.1", "192.0.2.2") || !link.up())
+        return fail("links not made");
+
+    // One poll: the query and the state step, as the timer runs them.
+    {
+        bkt::LinuxConnectionSource source;
+        bool connected = false;
+        std::string ip;
+        const int polls = 5000;
+        const qint64 cpu0 = now_ns(CLOCK_PROCESS_CPUTIME_ID);
+        for (int i = 0; i < polls; ++i)
+            bkt::detector_poll(connected, ip, source.address());
+        const qint64 cpu = now_ns(CLOCK_PROCESS_CPUTIME_ID) - cpu0;
+        if (!connected || ip != "192.0.2.1") return fail("the poll did not see the link");
+        std::printf("CPU time of one poll: %.1f us (mean of %d, 4 links)\n", cpu / 1000.0 / polls,
+                    polls);
+    }
+
+    // Link up to first program started, with the real program.
+    QTemporaryDir base;
+    const QString app_dir = base.filePath("app"), records = base.filePath("records");
+    QDir().mkpath(app_dir);
+    QDir().mkpath(records);
+    QDir().mkpath(base.filePath("run"));
+    QFile::setPermissions(base.filePath("run"),
+                          QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    if (!QFile::copy(BKT_PROGRAM, app_dir + "/bkt")) return fail("program not copied");
+    QFile ini(app_dir + "/bkt.ini");
+    if (!ini.open(QIODevice::WriteOnly)) return fail("bkt.ini not written");
+    ini.write("Csatlakozaskor kilepes=0\r\nAnimalt ikon a talcan=0\r\n\r\n[rec]\r\nFajl=" +
+              QFile::encodeName(BKT_RECORDER) + "\r\nParancsok=\r\nKonyvtar=\r\nFuttatas=1\r\n");
+    ini.close();
+    if (!link.down()) return fail("link not brought down");
+
+    QProcess bkt;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("BKT_RECORD_DIR", records);
+    env.insert("QT_QPA_PLATFORM", "offscreen");
+    env.insert("XDG_RUNTIME_DIR", base.filePath("run"));
+    bkt.setProcessEnvironment(env);
+    bkt.setProcessChannelMode(QProcess::ForwardedOutputChannel);
+    bkt.start(app_dir + "/bkt", {});
+    if (!bkt.waitForStarted(30000)) return fail("program not started");
+    QThread::msleep(2500);
+
+    std::vector<double> ms;
+    for (int c = 0; c < cycles; ++c) {
+        const std::size_t seen = netlab::read_records(records).size();
+        const qint64 t0 = now_ns(CLOCK_MONOTONIC);
+        if (!link.up()) return fail("link not brought up");
+        QElapsedTimer waited;
+        waited.start();
+        std::vector<netlab::Record> r;
+        while ((r = netlab::read_records(records)).size() == seen && waited.elapsed() < 30000)
+            QThread::msleep(5);
+        if (r.size() != seen + 1) return fail("no single start for a connection");
+        ms.push_back((r.back().time_ns - t0) / 1e6);
+        if (!link.down()) return fail("link not brought down");
+        QThread::msleep(1500 + 97 * (c % 7)); // polls see the drop; phases vary
+    }
+    bkt.kill();
+    bkt.waitForFinished(30000);
+
+    std::sort(ms.begin(), ms.end());
+    const double median =
+        ms.size() % 2 ? ms[ms.size() / 2] : (ms[ms.size() / 2 - 1] + ms[ms.size() / 2]) / 2;
+    std::printf("Link up to first program started, %zu cycles: median %.0f ms, max %.0f ms, "
+                "min %.0f ms (the 1000 ms poll bounds it)\n",
+                ms.size(), median, ms.back(), ms.front());
+    return 0;
+}

@@ -1,0 +1,197 @@
+// The connection detector's state machine and its poll timer, over a fake source.
+#include "components/NXIntDet.h"
+#include "fakes.h"
+
+#include <QApplication>
+#include <QMessageBox>
+#include <QTest>
+#include <QTimer>
+#include <stdexcept>
+
+namespace {
+
+struct CountingSource : FakeSource {
+    int polls = 0;
+    std::string address() override {
+        ++polls;
+        return next;
+    }
+};
+
+// Sees every change through the virtual operations, handlers or not.
+class RecordingDetector : public TNXInternetDetect {
+public:
+    using TNXInternetDetect::TNXInternetDetect;
+    QString raised;
+    QList<QObject*> senders;
+    void DoConnect(QObject* Sender) override {
+        raised += '+';
+        senders << Sender;
+        TNXInternetDetect::DoConnect(Sender);
+    }
+    void DoDisconnect(QObject* Sender) override {
+        raised += '-';
+        senders << Sender;
+        TNXInternetDetect::DoDisconnect(Sender);
+    }
+};
+
+} // namespace
+
+class TestDetector : public QObject {
+    Q_OBJECT
+
+private slots:
+    void stateMachine_data() {
+        // Steps: an address text for one poll, "=0" / "=1" to write Connected,
+        // "ip:TEXT" to write IP. After each step: "Connected|IP|raised", where
+        // raised is "+" (connect), "-" (disconnect) or "." (nothing).
+        QTest::addColumn<QStringList>("steps");
+        QTest::addColumn<QStringList>("after");
+        QTest::addColumn<bool>("assigned");
+        const QString up = "192.0.2.1";
+        QTest::newRow("no connection") << QStringList{""} << QStringList{"0||."} << true;
+        QTest::newRow("up at the first poll, once")
+            << QStringList{up, up, up}
+            << QStringList{"1|192.0.2.1|+", "1|192.0.2.1|.", "1|192.0.2.1|."} << true;
+        QTest::newRow("projection not ready, then ready")
+            << QStringList{"", "", up} << QStringList{"0||.", "0||.", "1|192.0.2.1|+"} << true;
+        QTest::newRow("second link while connected")
+            << QStringList{up, ""} << QStringList{"1|192.0.2.1|+", "0||-"} << true;
+        QTest::newRow("loopback text")
+            << QStringList{"127.0.0.1"} << QStringList{"0|127.0.0.1|."} << true;
+        QTest::newRow("single space") << QStringList{" "} << QStringList{"0| |."} << true;
+        QTest::newRow("loopback text while connected")
+            << QStringList{up, "127.0.0.1"} << QStringList{"1|192.0.2.1|+", "0|127.0.0.1|-"}
+            << true;
+        QTest::newRow("space while connected")
+            << QStringList{up, " "} << QStringList{"1|192.0.2.1|+", "0| |-"} << true;
+        QTest::newRow("nothing is trimmed")
+            << QStringList{"127.0.0.1 ", "  "} << QStringList{"1|127.0.0.1 |+", "1|  |."} << true;
+        QTest::newRow("address change while connected")
+            << QStringList{up, "192.0.2.9"} << QStringList{"1|192.0.2.1|+", "1|192.0.2.9|."}
+            << true;
+        QTest::newRow("drop and redial")
+            << QStringList{up, "", up} << QStringList{"1|192.0.2.1|+", "0||-", "1|192.0.2.1|+"}
+            << true;
+        QTest::newRow("handlers unassigned")
+            << QStringList{up, ""} << QStringList{"1|192.0.2.1|+", "0||-"} << false;
+        QTest::newRow("Connected written false while up")
+            << QStringList{up, "=0", up}
+            << QStringList{"1|192.0.2.1|+", "0|192.0.2.1|.", "1|192.0.2.1|+"} << true;
+        QTest::newRow("Connected written true while down")
+            << QStringList{"=1", ""} << QStringList{"1|127.0.0.1|.", "0||-"} << true;
+        QTest::newRow("IP written") << QStringList{"ip:10.0.0.1", up}
+                                    << QStringList{"0|10.0.0.1|.", "1|192.0.2.1|+"} << true;
+    }
+
+    void stateMachine() {
+        QFETCH(QStringList, steps);
+        QFETCH(QStringList, after);
+        QFETCH(bool, assigned);
+        QObject owner;
+        FakeSource source;
+        auto* d = new RecordingDetector(&owner, &source);
+        d->pollTimer()->stop(); // polls are driven by hand here
+        QCOMPARE(d->Connected, false);
+        QCOMPARE(d->IP, std::string("127.0.0.1"));
+        QString handled;
+        if (assigned) {
+            d->OnConnect = [&](QObject*) { handled += '+'; };
+            d->OnDisconnect = [&](QObject*) { handled += '-'; };
+        }
+        QObject sender;
+        for (int i = 0; i < steps.size(); ++i) {
+            const QString& step = steps[i];
+            const qsizetype before = d->raised.size();
+            if (step == "=0" || step == "=1")
+                d->Connected = step == "=1";
+            else if (step.startsWith("ip:"))
+                d->IP = step.mid(3).toStdString();
+            else {
+                source.next = step.toStdString();
+                d->CheckConnection(&sender);
+            }
+            const QString raised = d->raised.mid(before);
+            QVERIFY2(raised.size() <= 1, "more than one event in one poll");
+            const QString got = QString("%1|%2|%3")
+                                    .arg(d->Connected ? 1 : 0)
+                                    .arg(QString::fromStdString(d->IP))
+                                    .arg(raised.isEmpty() ? "." : raised);
+            QCOMPARE(got, after[i]);
+        }
+        QCOMPARE(handled, assigned ? d->raised : QString());
+        for (QObject* s : d->senders)
+            QCOMPARE(s, &sender);
+    }
+
+    void stateIsStoredBeforeTheEvent() {
+        QObject owner;
+        FakeSource source;
+        TNXInternetDetect d(&owner, &source);
+        QString seen;
+        d.OnConnect = [&](QObject*) {
+            seen += QString("up %1 %2;").arg(d.Connected).arg(d.IP.c_str());
+        };
+        d.OnDisconnect = [&](QObject*) {
+            seen += QString("down %1 [%2];").arg(d.Connected).arg(d.IP.c_str());
+        };
+        source.next = "192.0.2.1";
+        d.CheckConnection(nullptr);
+        source.next = "";
+        d.CheckConnection(nullptr);
+        QCOMPARE(seen, QString("up 1 192.0.2.1;down 0 [];"));
+    }
+
+    void pollsEverySecondFromConstruction() {
+        QObject owner;
+        CountingSource source;
+        source.next = "192.0.2.1";
+        RecordingDetector d(&owner, &source);
+        QVERIFY(d.pollTimer()->isActive());
+        QCOMPARE(d.pollTimer()->interval(), 1000);
+        QVERIFY(!d.pollTimer()->isSingleShot());
+        QCOMPARE(d.pollTimer()->thread(), QThread::currentThread());
+        QCOMPARE(source.polls, 0); // nothing before the event loop runs
+        QTRY_COMPARE_WITH_TIMEOUT(d.raised, QString("+"), 5000);
+        QCOMPARE(d.senders.value(0), d.pollTimer());
+        QTRY_VERIFY_WITH_TIMEOUT(source.polls >= 3, 10000);
+        QCOMPARE(d.raised, QString("+"));
+    }
+
+    void handlerErrorIsShownAndPollingGoesOn() {
+        QObject owner;
+        CountingSource source;
+        TNXInternetDetect d(&owner, &source);
+        int connects = 0;
+        int disconnects = 0;
+        d.OnConnect = [&](QObject*) {
+            ++connects;
+            throw std::runtime_error("handler failed");
+        };
+        d.OnDisconnect = [&](QObject*) { ++disconnects; };
+        // The standard error display is a modal box: note its text and close it.
+        QStringList shown;
+        QTimer closer;
+        connect(&closer, &QTimer::timeout, [&] {
+            if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+                shown << box->text();
+                box->close();
+            }
+        });
+        closer.start(20);
+        source.next = "192.0.2.1";
+        QTRY_COMPARE_WITH_TIMEOUT(shown, QStringList{"handler failed"}, 10000);
+        QVERIFY(d.Connected);
+        QCOMPARE(d.IP, std::string("192.0.2.1"));
+        const int polls = source.polls;
+        QTRY_VERIFY_WITH_TIMEOUT(source.polls >= polls + 2, 10000);
+        QCOMPARE(connects, 1); // the same change is not raised again
+        source.next = "";
+        QTRY_COMPARE_WITH_TIMEOUT(disconnects, 1, 10000);
+        QCOMPARE(shown.size(), 1);
+    }
+};
+
+QTEST_MAIN(TestDetector)
+#include "test_detector.moc"

@@ -1,0 +1,159 @@
+// The launcher of the main window over a fake starter and a fake source.
+#include "fakes.h"
+#include "forms/u_main.h"
+#include "platform/application.h"
+
+#include <QFile>
+#include <QPointer>
+#include <QTest>
+
+namespace {
+
+ARRAY_RUN_PRGS_TYPE entry(const std::string& path, bool run, const std::string& comm = "",
+                          const std::string& work = "") {
+    ARRAY_RUN_PRGS_TYPE e;
+    e.name = path;
+    e.path = path;
+    e.comm = comm;
+    e.work = work;
+    e.run = run;
+    return e;
+}
+
+void set_table(std::initializer_list<ARRAY_RUN_PRGS_TYPE> entries) {
+    run_prgs_count = 0;
+    for (const ARRAY_RUN_PRGS_TYPE& e : entries)
+        run_prgs[run_prgs_count++] = e;
+}
+
+using Steps = std::vector<bkt::LaunchStep>;
+
+} // namespace
+
+class TestLauncher : public QObject {
+    Q_OBJECT
+
+private slots:
+    void init() { bkt::reset_application_terminated(); }
+
+    void startDirectory_data() {
+        QTest::addColumn<QString>("path");
+        QTest::addColumn<QString>("work");
+        QTest::addColumn<QString>("directory");
+        QTest::newRow("program in a folder") << "/Programs/Mail/mail"
+                                             << ""
+                                             << "/Programs/Mail/";
+        QTest::newRow("program in the root") << "/mail"
+                                             << ""
+                                             << "/";
+        QTest::newRow("path ends in a separator") << "/Programs/Mail/"
+                                                  << ""
+                                                  << "/Programs/Mail/";
+        QTest::newRow("bare name: our own folder") << "mail"
+                                                   << ""
+                                                   << "";
+        QTest::newRow("work passed unchanged") << "/Programs/Mail/mail"
+                                               << " /no/such dir "
+                                               << " /no/such dir ";
+    }
+
+    void startDirectory() {
+        QFETCH(QString, path);
+        QFETCH(QString, work);
+        QFETCH(QString, directory);
+        MainFixture fx;
+        Tmain w(fx.services());
+        w.pm_exit_on_connect->setChecked(false);
+        set_table({entry(path.toStdString(), true, "-x", work.toStdString())});
+        w.inetdetConnect(nullptr);
+        QCOMPARE(fx.starter->started, (Steps{{path.toStdString(), "-x", directory.toStdString()}}));
+    }
+
+    void skipsAndKeepsTableOrder() {
+        MainFixture fx;
+        Tmain w(fx.services());
+        w.pm_exit_on_connect->setChecked(false);
+        set_table({entry("/bin/c", true, "--third"), entry("", true, "no file"),
+                   entry("/bin/unticked", false), entry("/no/such/program", true, "x y"),
+                   entry("/bin/a", true, "", "/w")});
+        w.inetdetConnect(nullptr);
+        QCOMPARE(fx.starter->started, (Steps{{"/bin/c", "--third", "/bin/"},
+                                             {"/no/such/program", "x y", "/no/such/"},
+                                             {"/bin/a", "", "/w"}}));
+        QVERIFY(!w.closing());
+        QVERIFY(!bkt::application_terminated());
+    }
+
+    void exitAfterTheLoopOnceTheHandlerReturned() {
+        MainFixture fx;
+        auto* w = new Tmain(fx.services());
+        QPointer<Tmain> guard(w);
+        set_table({}); // nothing to start: the program still ends
+        QVERIFY(w->pm_exit_on_connect->isChecked());
+        w->inetdetConnect(nullptr);
+        QVERIFY(fx.starter->started.empty());
+        QVERIFY(bkt::application_terminated());
+        QVERIFY(!guard.isNull()); // not destroyed inside the launch
+        QTRY_VERIFY(guard.isNull());
+    }
+
+    void connectFromTheDetector() {
+        MainFixture fx;
+        Tmain w(fx.services());
+        QVERIFY(!w.inetdet->OnDisconnect);
+        w.pm_exit_on_connect->setChecked(false);
+        set_table({entry("/bin/a", true), entry("/bin/b", true, "-b")});
+        const Steps once{{"/bin/a", "", "/bin/"}, {"/bin/b", "-b", "/bin/"}};
+        fx.source->next = "192.0.2.1";
+        w.inetdet->CheckConnection(nullptr);
+        QCOMPARE(fx.starter->started, once);
+        w.inetdet->CheckConnection(nullptr); // still up: nothing more
+        fx.source->next = "";
+        w.inetdet->CheckConnection(nullptr); // a drop does nothing
+        QCOMPARE(fx.starter->started, once);
+        fx.source->next = "192.0.2.1";
+        w.inetdet->CheckConnection(nullptr); // the redial starts them again
+        Steps twice = once;
+        twice.insert(twice.end(), once.begin(), once.end());
+        QCOMPARE(fx.starter->started, twice);
+        QVERIFY(!w.closing());
+    }
+
+    void runNow_data() {
+        QTest::addColumn<bool>("option");
+        QTest::newRow("exit on connect on") << true;
+        QTest::newRow("exit on connect off") << false;
+    }
+
+    void runNow() {
+        QFETCH(bool, option);
+        MainFixture fx;
+        const QByteArray file =
+            option ? "Csatlakozaskor kilepes=1\r\n" : "Csatlakozaskor kilepes=0\r\n";
+        {
+            QFile f(QString::fromStdString(fx.ini()));
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write(file);
+        }
+        Tmain w(fx.services());
+        QCOMPARE(w.pm_exit_on_connect->isChecked(), option);
+        set_table({entry("/bin/a", true), entry("/bin/b", true)});
+        std::vector<bool> checked_meanwhile;
+        fx.starter->on_open = [&] {
+            checked_meanwhile.push_back(w.pm_exit_on_connect->isChecked());
+        };
+        w.pm_run_all->trigger();
+        QCOMPARE(fx.starter->started.size(), std::size_t(2));
+        QCOMPARE(checked_meanwhile, (std::vector<bool>{false, false}));
+        QCOMPARE(w.pm_exit_on_connect->isChecked(), option);
+        QVERIFY(!w.closing());
+        QVERIFY(!bkt::application_terminated());
+        QVERIFY(!w.inetdet->Connected); // the detector is not consulted
+        QFile f(QString::fromStdString(fx.ini()));
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        QCOMPARE(f.readAll(), file);
+    }
+};
+
+QTEST_MAIN(TestLauncher)
+#include "test_launcher.moc"

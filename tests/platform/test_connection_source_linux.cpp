@@ -1,0 +1,97 @@
+// The Linux connection source against real links in a private network namespace.
+#include "netlab.h"
+#include "platform/linux/connection_source_linux.h"
+
+#include <QCoreApplication>
+#include <QTest>
+#include <cstdio>
+#include <memory>
+#include <vector>
+
+class TestConnectionSourceLinux : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase() { QVERIFY(netlab::ip({"link", "set", "lo", "up"})); }
+
+    void answers_data() {
+        // Links separated by ";", each "name type up|down [local>peer ...]".
+        QTest::addColumn<QString>("links");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("loopback only") << ""
+                                       << "";
+        QTest::newRow("ppp up with address") << "ppp0 ppp up 192.0.2.1>192.0.2.2"
+                                             << "192.0.2.1";
+        QTest::newRow("ppp up, still negotiating") << "ppp0 ppp up"
+                                                   << "";
+        QTest::newRow("ppp down with address") << "ppp0 ppp down 192.0.2.1>192.0.2.2"
+                                               << "";
+        QTest::newRow("two ppp links up")
+            << "ppp0 ppp up 192.0.2.1>192.0.2.2;ppp1 ppp up 198.51.100.1>198.51.100.2"
+            << "";
+        QTest::newRow("two ppp links, one negotiating")
+            << "ppp0 ppp up 192.0.2.1>192.0.2.2;ppp1 ppp up"
+            << "";
+        QTest::newRow("second ppp link down")
+            << "ppp0 ppp down 192.0.2.1>192.0.2.2;ppp1 ppp up 198.51.100.1>198.51.100.2"
+            << "198.51.100.1";
+        QTest::newRow("tun link is not dial-up") << "tun0 tun up 192.0.2.1>192.0.2.2"
+                                                 << "";
+        QTest::newRow("tun beside ppp")
+            << "tun0 tun up 203.0.113.1>203.0.113.2;ppp0 ppp up 192.0.2.1>192.0.2.2"
+            << "192.0.2.1";
+        QTest::newRow("renamed ppp link") << "dsl7 ppp up 192.0.2.1>192.0.2.2"
+                                          << "192.0.2.1";
+        QTest::newRow("first of two addresses")
+            << "ppp0 ppp up 192.0.2.7>192.0.2.2 192.0.2.1>192.0.2.3"
+            << "192.0.2.7";
+    }
+
+    void answers() {
+        QFETCH(QString, links);
+        QFETCH(QString, expected);
+        std::vector<std::unique_ptr<netlab::Link>> made;
+        for (const QString& spec : links.split(';', Qt::SkipEmptyParts)) {
+            const QStringList w = spec.split(' ', Qt::SkipEmptyParts);
+            QVERIFY(w.size() >= 3);
+            made.push_back(std::make_unique<netlab::Link>(w[0], w[1] == "ppp"));
+            netlab::Link& link = *made.back();
+            QVERIFY2(link.ready(), qPrintable("link " + w[0] + " not made"));
+            for (int i = 3; i < w.size(); ++i) {
+                const QStringList pair = w[i].split('>');
+                QVERIFY(link.add_address(pair[0], pair[1]));
+            }
+            if (w[2] == "up") QVERIFY(link.up());
+        }
+        bkt::LinuxConnectionSource source;
+        QCOMPARE(QString::fromStdString(source.address()), expected);
+    }
+
+    void follows_the_link_through_a_dial() {
+        netlab::Link link("ppp0");
+        QVERIFY(link.ready());
+        bkt::LinuxConnectionSource source;
+        QCOMPARE(source.address(), std::string());
+        QVERIFY(link.up());
+        QCOMPARE(source.address(), std::string()); // IPCP not done yet
+        QVERIFY(link.add_address("192.0.2.1", "192.0.2.2"));
+        QCOMPARE(source.address(), std::string("192.0.2.1"));
+        QVERIFY(link.down());
+        QCOMPARE(source.address(), std::string());
+        QVERIFY(link.up());
+        QCOMPARE(source.address(), std::string("192.0.2.1"));
+    }
+};
+
+int main(int argc, char* argv[]) {
+    QCoreApplication app(argc, argv);
+    QString why;
+    if (!netlab::enter_private_netns(&why)) {
+        std::fprintf(stderr, "SKIP: %s\n", qPrintable(why));
+        return 77;
+    }
+    TestConnectionSourceLinux test;
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "test_connection_source_linux.moc"

@@ -1,0 +1,119 @@
+// Real network links for tests and benchmarks: a private network namespace of
+// the test process, PPP-type links made by bkt_ppplink, and the records that
+// bkt_recorder leaves behind.
+#pragma once
+
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QString>
+#include <QStringList>
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <memory>
+#include <sched.h>
+#include <unistd.h>
+#include <vector>
+
+namespace netlab {
+
+// Moves this process, and every child it starts later, into a network
+// namespace of its own. It goes away with the process, whatever happens.
+inline bool enter_private_netns(QString* why) {
+    const int tun = ::open("/dev/net/tun", O_RDWR | O_CLOEXEC);
+    if (tun < 0) {
+        *why = QStringLiteral("/dev/net/tun cannot be opened: ") +
+               QString::fromLocal8Bit(std::strerror(errno));
+        return false;
+    }
+    ::close(tun);
+    if (::unshare(CLONE_NEWNET) != 0) {
+        *why = QStringLiteral("no private network namespace (needs root): ") +
+               QString::fromLocal8Bit(std::strerror(errno));
+        return false;
+    }
+    return true;
+}
+
+// Runs `ip ARGS`; true on success.
+inline bool ip(const QStringList& args) {
+    QProcess p;
+    p.setProcessChannelMode(QProcess::MergedChannels);
+    p.start(QStringLiteral("ip"), args);
+    if (!p.waitForFinished(30000) || p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0) {
+        qWarning("ip %s: %s", qPrintable(args.join(' ')), p.readAll().constData());
+        return false;
+    }
+    return true;
+}
+
+// One link made by bkt_ppplink; it lives until this object goes.
+class Link {
+public:
+    Link(const QString& name, bool ppp = true) : FName(name) {
+        FHelper.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        FHelper.start(QStringLiteral(BKT_PPPLINK),
+                      {name, ppp ? QStringLiteral("ppp") : QStringLiteral("tun")});
+        FReady = FHelper.waitForStarted(30000) && FHelper.waitForReadyRead(30000) &&
+                 FHelper.readLine().trimmed() == "ready";
+    }
+    ~Link() {
+        FHelper.closeWriteChannel();
+        if (!FHelper.waitForFinished(30000)) {
+            FHelper.kill();
+            FHelper.waitForFinished(30000);
+        }
+    }
+    Link(const Link&) = delete;
+    Link& operator=(const Link&) = delete;
+
+    bool ready() const { return FReady; }
+    const QString& name() const { return FName; }
+    bool up() { return ip({"link", "set", FName, "up"}); }
+    bool down() { return ip({"link", "set", FName, "down"}); }
+    bool add_address(const QString& local, const QString& peer) {
+        return ip({"addr", "add", local, "peer", peer, "dev", FName});
+    }
+    bool flush_addresses() { return ip({"addr", "flush", "dev", FName}); }
+
+private:
+    QString FName;
+    QProcess FHelper;
+    bool FReady = false;
+};
+
+// What one start of bkt_recorder saw.
+struct Record {
+    qint64 pid = 0;
+    qint64 time_ns = 0;
+    QString cwd;
+    QStringList argv;
+};
+
+// The records in a folder, in the order the programs were started (their
+// process numbers rise with every start).
+inline std::vector<Record> read_records(const QString& dir) {
+    std::vector<Record> records;
+    const QStringList files = QDir(dir).entryList({QStringLiteral("*.rec")}, QDir::Files);
+    for (const QString& name : files) {
+        QFile f(dir + QLatin1Char('/') + name);
+        if (!f.open(QIODevice::ReadOnly)) continue;
+        QList<QByteArray> fields = f.readAll().split('\0');
+        if (fields.size() < 3) continue;
+        fields.removeLast(); // after the last NUL
+        Record r;
+        r.pid = name.chopped(4).toLongLong();
+        r.time_ns = fields.takeFirst().toLongLong();
+        r.cwd = QFile::decodeName(fields.takeFirst());
+        for (const QByteArray& a : fields)
+            r.argv << QString::fromUtf8(a);
+        records.push_back(r);
+    }
+    std::sort(records.begin(), records.end(),
+              [](const Record& a, const Record& b) { return a.pid < b.pid; });
+    return records;
+}
+
+} // namespace netlab

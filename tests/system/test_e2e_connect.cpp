@@ -1,0 +1,157 @@
+// The real program, end to end: in a private network namespace a PPP-type
+// link comes up, and the ticked entries of bkt.ini start through recorders.
+#include "netlab.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QTest>
+#include <cstdio>
+
+namespace {
+
+QByteArray ini(bool exit_on_connect, const QString& program, const QString& base) {
+    const QByteArray p = QFile::encodeName(program);
+    const QByteArray b = QFile::encodeName(base);
+    QByteArray text = "Csatlakozaskor kilepes=" + QByteArray(exit_on_connect ? "1" : "0") + "\r\n" +
+                      "Animalt ikon a talcan=1\r\n";
+    auto add = [&text](const QByteArray& name, const QByteArray& file, const QByteArray& comm,
+                       const QByteArray& work, bool run) {
+        text += "\r\n[" + name + "]\r\nFajl=" + file + "\r\nParancsok=" + comm +
+                "\r\nKonyvtar=" + work + "\r\nFuttatas=" + (run ? "1" : "0") + "\r\n";
+    };
+    add("first", p, "one \"two words\"", b + "/work", true);
+    add("unticked", p, "must not run", "", false);
+    add("missing", b + "/no/such/program", "x", "", true);
+    add("no file", "", "y", "", true);
+    add("third", p, "$(touch x);last `touch y`", "", true);
+    return text;
+}
+
+} // namespace
+
+class TestE2EConnect : public QObject {
+    Q_OBJECT
+
+    QTemporaryDir FBase;
+    QString FApp, FRecords, FProgram;
+    QProcess FBkt;
+
+    std::vector<netlab::Record> records() { return netlab::read_records(FRecords); }
+
+    void start_bkt(bool exit_on_connect) {
+        QFile f(FApp + "/bkt.ini");
+        QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write(ini(exit_on_connect, FProgram, FBase.path()));
+        f.close();
+        for (const QString& r : QDir(FRecords).entryList(QDir::Files))
+            QFile::remove(FRecords + "/" + r);
+        FBkt.setProgram(FApp + "/bkt");
+        FBkt.setWorkingDirectory(FBase.path());
+        FBkt.setProcessChannelMode(QProcess::ForwardedChannels);
+        FBkt.start();
+        QVERIFY(FBkt.waitForStarted(30000));
+    }
+
+    // The two ticked entries with a file, in table order.
+    void check_started(std::size_t from) {
+        const auto r = records();
+        QVERIFY(r.size() >= from + 2);
+        QCOMPARE(r[from].argv, (QStringList{FProgram, "one", "two words"}));
+        QCOMPARE(r[from].cwd, FBase.path() + "/work");
+        QCOMPARE(r[from + 1].argv, (QStringList{FProgram, "$(touch", "x);last", "`touch", "y`"}));
+        QCOMPARE(r[from + 1].cwd, FBase.path() + "/bin dir");
+        for (const QString& dir : {FBase.path(), FBase.path() + "/bin dir", FBase.path() + "/work"})
+            QVERIFY(!QFile::exists(dir + "/x") && !QFile::exists(dir + "/y"));
+    }
+
+private slots:
+    void initTestCase() {
+        QVERIFY(netlab::ip({"link", "set", "lo", "up"}));
+        QVERIFY(FBase.isValid());
+        FApp = FBase.filePath("app");
+        FRecords = FBase.filePath("records");
+        for (const QString& d : {FApp, FRecords, FBase.filePath("bin dir"), FBase.filePath("work"),
+                                 FBase.filePath("opener"), FBase.filePath("run")})
+            QVERIFY(QDir().mkpath(d));
+        // A copy in a folder of its own keeps its settings beside it.
+        QVERIFY(QFile::copy(BKT_PROGRAM, FApp + "/bkt"));
+        QVERIFY(QFile::setPermissions(FApp + "/bkt",
+                                      QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+        FProgram = FBase.filePath("bin dir") + "/recorder";
+        QVERIFY(QFile::copy(BKT_RECORDER, FProgram));
+        // Anything handed to the desktop's opener would be recorded too.
+        QVERIFY(QFile::copy(BKT_RECORDER, FBase.filePath("opener") + "/xdg-open"));
+        QVERIFY(QFile::setPermissions(FBase.filePath("run"),
+                                      QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert("BKT_RECORD_DIR", FRecords);
+        env.insert("QT_QPA_PLATFORM", "offscreen");
+        env.insert("XDG_RUNTIME_DIR", FBase.filePath("run")); // an instance of its own
+        env.insert("PATH", FBase.filePath("opener") + ":" + env.value("PATH"));
+        FBkt.setProcessEnvironment(env);
+    }
+
+    void cleanup() {
+        if (FBkt.state() != QProcess::NotRunning) {
+            FBkt.kill();
+            FBkt.waitForFinished(30000);
+        }
+    }
+
+    void connectStartsTheTickedEntriesAndExits() {
+        netlab::Link link("ppp0");
+        QVERIFY(link.ready());
+        start_bkt(true);
+        const QByteArray before = [this] {
+            QFile f(FApp + "/bkt.ini");
+            return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+        }();
+        QVERIFY(link.add_address("192.0.2.1", "192.0.2.2"));
+        QVERIFY(link.up());
+        QVERIFY2(FBkt.waitForFinished(60000), "Bokarti did not end after the connection came up");
+        QCOMPARE(FBkt.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(FBkt.exitCode(), 0);
+        // Every start happened before the program ended.
+        QCOMPARE(records().size(), std::size_t(2));
+        check_started(0);
+        QFile f(FApp + "/bkt.ini");
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        QCOMPARE(f.readAll(), before);
+    }
+
+    void withoutExitARedialStartsThemAgain() {
+        netlab::Link link("ppp0");
+        QVERIFY(link.ready());
+        QVERIFY(link.add_address("192.0.2.1", "192.0.2.2"));
+        start_bkt(false);
+        QVERIFY(link.up());
+        QTRY_COMPARE_WITH_TIMEOUT(records().size(), std::size_t(2), 60000);
+        check_started(0);
+        QVERIFY(link.down());
+        // Several polls see the link down, and none of them starts anything.
+        QTest::qWait(3500);
+        QCOMPARE(records().size(), std::size_t(2));
+        QCOMPARE(FBkt.state(), QProcess::Running);
+        QVERIFY(link.up());
+        QTRY_COMPARE_WITH_TIMEOUT(records().size(), std::size_t(4), 60000);
+        check_started(2);
+        QCOMPARE(FBkt.state(), QProcess::Running);
+    }
+};
+
+int main(int argc, char* argv[]) {
+    QCoreApplication app(argc, argv);
+    QString why;
+    if (!netlab::enter_private_netns(&why)) {
+        std::fprintf(stderr, "SKIP: %s\n", qPrintable(why));
+        return 77;
+    }
+    TestE2EConnect test;
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "test_e2e_connect.moc"
