@@ -1,0 +1,50 @@
+#!/usr/bin/env bash
+# Installs the build into a scratch folder (DESTDIR) and checks the tree:
+# every file in its place and nothing else, valid desktop entries that name the
+# installed program and icon, decodable icons, and the help where bkt finds it.
+#   install_tree.sh BUILD_DIR PREFIX BINDIR DATADIR AUTOSTART_DIR LAYOUT_TEST
+set -euo pipefail
+build=$1 prefix=$2 bindir=$3 datadir=$4 autostart=$5 layout_test=$6
+
+if ! command -v desktop-file-validate >/dev/null; then
+  echo "SKIP: desktop-file-validate is missing (apt-get install desktop-file-utils)"
+  exit 77
+fi
+
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+stage=$work/stage
+DESTDIR=$stage cmake --install "$build" >"$work/install.log"
+
+# GNUInstallDirs folders may be relative to the prefix or absolute.
+under_prefix() { case $1 in /*) echo "$1" ;; *) echo "$prefix/$1" ;; esac; }
+bin=$(under_prefix "$bindir")
+share=$(under_prefix "$datadir")
+
+expected=("$bin/bkt" "$share/bkt/bkt.html" "$share/applications/bkt.desktop"
+          "$autostart/bkt.desktop")
+for size in 16 22 24 32 48 64 128 256; do
+  expected+=("$share/icons/hicolor/${size}x${size}/apps/bkt.png")
+done
+
+fail=0
+diff <(printf '%s\n' "${expected[@]}" | sort) <(cd "$stage" && find . -type f | sed 's/^\.//' | sort) ||
+  { echo "FAIL: the installed files differ from the list above (< expected, > installed)"; fail=1; }
+[ -x "$stage$bin/bkt" ] || { echo "FAIL: $bin/bkt is not executable"; fail=1; }
+
+for entry in "$stage$share/applications/bkt.desktop" "$stage$autostart/bkt.desktop"; do
+  [ -f "$entry" ] || continue
+  out=$(desktop-file-validate "$entry" 2>&1) || true
+  [ -z "$out" ] || { echo "FAIL: desktop-file-validate $entry:"; echo "$out"; fail=1; }
+  # The entry starts the installed program by name and shows the installed icon.
+  for key in Exec=bkt TryExec=bkt Icon=bkt Name=Bokarti 'Categories=Network;Dialup;'; do
+    grep -qxF "$key" "$entry" || { echo "FAIL: $entry lacks $key"; fail=1; }
+  done
+  grep -q '^Comment\[hu\]=.' "$entry" || { echo "FAIL: $entry has no Hungarian comment"; fail=1; }
+  grep -q '^Hidden=\|^NoDisplay=' "$entry" && { echo "FAIL: $entry hides itself"; fail=1; }
+done
+
+BKT_STAGED_BINDIR=$stage$bin BKT_STAGED_DATADIR=$stage$share "$layout_test" || fail=1
+
+[ $fail -eq 0 ] && echo "install tree OK: ${#expected[@]} files under $prefix"
+exit $fail
