@@ -1,4 +1,5 @@
 #include "fakes.h"
+#include "files.h"
 #include "forms/u_main.h"
 #include "forms/u_splash.h"
 #include "components/key_preview.h"
@@ -12,21 +13,6 @@
 #include <QSignalSpy>
 #include <QTest>
 #include <memory>
-
-namespace {
-
-QByteArray read(const std::string& path) {
-    QFile f(QString::fromStdString(path));
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
-
-void write(const std::string& path, const QByteArray& bytes) {
-    QFile f(QString::fromStdString(path));
-    QVERIFY(f.open(QIODevice::WriteOnly));
-    f.write(bytes);
-}
-
-} // namespace
 
 class TestMain : public QObject {
     Q_OBJECT

@@ -1,4 +1,5 @@
 #include "fakes.h"
+#include "files.h"
 #include "forms/u_main.h"
 #include "forms/u_programs.h"
 #include "platform/application.h"
@@ -48,16 +49,6 @@ QPoint line_point(const Tprograms& d, int row, int x) {
     return {x, d.ls_programs->visualRect(d.ls_programs->model()->index(row, 0)).center().y()};
 }
 
-QByteArray read(const std::string& path) {
-    QFile f(QString::fromStdString(path));
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
-
-void write(const std::string& path, const QByteArray& bytes) {
-    QFile f(QString::fromStdString(path));
-    QVERIFY(f.open(QIODevice::WriteOnly));
-    f.write(bytes);
-}
 
 // Runs `action` once on the modal dialog named `name`, as soon as it is up.
 void when_modal(const QString& name, std::function<void(QWidget*)> action) {
