@@ -25,7 +25,8 @@ template <typename F> double median_ms(int runs, F f) {
     for (int i = 0; i < runs; ++i) {
         const auto a = std::chrono::steady_clock::now();
         f();
-        t.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - a).count());
+        t.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - a)
+                        .count());
     }
     std::sort(t.begin(), t.end());
     return t[t.size() / 2];
@@ -46,14 +47,16 @@ int main(int argc, char** argv) {
                     i % 3 != 0};
     bkt::ini_save_file(file, table.data(), MAX_PRGS, {});
 
-    const double save = median_ms(51, [&] { bkt::ini_save_file(file, table.data(), MAX_PRGS, {}); });
+    const double save =
+        median_ms(51, [&] { bkt::ini_save_file(file, table.data(), MAX_PRGS, {}); });
     std::vector<ARRAY_RUN_PRGS_TYPE> loaded(MAX_PRGS);
     const double load = median_ms(51, [&] {
         int count = 0;
         bkt::IniOptions options;
         bkt::ini_load_file(file, loaded.data(), count, options);
     });
-    std::printf("settings file, 1024 entries: load %.2f ms, save %.2f ms (median of 51)\n", load, save);
+    std::printf("settings file, 1024 entries: load %.2f ms, save %.2f ms (median of 51)\n", load,
+                save);
 
     const bkt::MonotonicClock clock;
     Tsplash splash(clock);
@@ -61,8 +64,9 @@ int main(int argc, char** argv) {
     const double before = cpu_ms();
     const auto wall = std::chrono::steady_clock::now();
     splash.close();
-    std::printf("splash wait: %.0f ms wall, %.1f ms CPU\n",
-                std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - wall).count(),
-                cpu_ms() - before);
+    std::printf(
+        "splash wait: %.0f ms wall, %.1f ms CPU\n",
+        std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - wall).count(),
+        cpu_ms() - before);
     return 0;
 }

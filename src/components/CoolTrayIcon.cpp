@@ -8,8 +8,7 @@
 #include <QStyleHints>
 
 void TPopupMenu::setAutoPopup(bool on) {
-    if (FAutoPopup == on)
-        return;
+    if (FAutoPopup == on) return;
     FAutoPopup = on;
     emit autoPopupChanged(on);
 }
@@ -22,7 +21,9 @@ TCoolTrayIcon::TCoolTrayIcon(QObject* owner) : QObject(owner) {
     connect(&FTrayRetry, &QTimer::timeout, this, &TCoolTrayIcon::retryTray);
 }
 
-TCoolTrayIcon::~TCoolTrayIcon() { FTray.hide(); }
+TCoolTrayIcon::~TCoolTrayIcon() {
+    FTray.hide();
+}
 
 void TCoolTrayIcon::setIconList(const QList<QIcon>& icons) {
     FIconList = icons;
@@ -31,8 +32,7 @@ void TCoolTrayIcon::setIconList(const QList<QIcon>& icons) {
 
 void TCoolTrayIcon::setIconIndex(int index) {
     FIconIndex = index;
-    if (index >= 0 && index < FIconList.size())
-        FTray.setIcon(FIconList.at(index));
+    if (index >= 0 && index < FIconList.size()) FTray.setIcon(FIconList.at(index));
 }
 
 void TCoolTrayIcon::setCycleIcons(bool on) {
@@ -46,8 +46,7 @@ void TCoolTrayIcon::setCycleIcons(bool on) {
 }
 
 void TCoolTrayIcon::cycle() {
-    if (FIconList.isEmpty())
-        return;
+    if (FIconList.isEmpty()) return;
     setIconIndex(FIconIndex + 1 >= FIconList.size() ? 0 : FIconIndex + 1);
 }
 
@@ -61,20 +60,19 @@ void TCoolTrayIcon::setShowHint(bool on) {
     applyHint();
 }
 
-void TCoolTrayIcon::applyHint() { FTray.setToolTip(FShowHint ? FHint : QString()); }
+void TCoolTrayIcon::applyHint() {
+    FTray.setToolTip(FShowHint ? FHint : QString());
+}
 
 void TCoolTrayIcon::setPopupMenu(TPopupMenu* menu) {
-    if (FPopupMenu)
-        disconnect(FPopupMenu, nullptr, this, nullptr);
+    if (FPopupMenu) disconnect(FPopupMenu, nullptr, this, nullptr);
     FPopupMenu = menu;
-    if (!menu)
-        return;
+    if (!menu) return;
     connect(menu, &TPopupMenu::autoPopupChanged, this, &TCoolTrayIcon::applyAutoPopup);
     // A StatusNotifierItem host draws the menu itself and only learns of it
     // when the icon registers, so it gets the menu from the start; elsewhere we
     // open the menu ourselves on the right-click.
-    if (hostDrawsMenu())
-        FTray.setContextMenu(menu);
+    if (hostDrawsMenu()) FTray.setContextMenu(menu);
     applyAutoPopup(menu->AutoPopup());
 }
 
@@ -89,8 +87,7 @@ void TCoolTrayIcon::applyAutoPopup(bool on) {
         // Closing the menu keeps a dialog from opening under a menu still up.
         FPopupMenu->hide();
     }
-    if (FTray.contextMenu() != FPopupMenu)
-        return;
+    if (FTray.contextMenu() != FPopupMenu) return;
     // The host shows a menu we cannot stop; switched off, none of it acts.
     for (QAction* action : FPopupMenu->actions()) {
         if (on && FDisabledByMenuSwitch.contains(action)) {
@@ -100,8 +97,7 @@ void TCoolTrayIcon::applyAutoPopup(bool on) {
             FDisabledByMenuSwitch.append(action);
         }
     }
-    if (on)
-        FDisabledByMenuSwitch.clear();
+    if (on) FDisabledByMenuSwitch.clear();
 }
 
 void TCoolTrayIcon::handleActivation(QSystemTrayIcon::ActivationReason reason) {

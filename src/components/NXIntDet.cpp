@@ -21,16 +21,16 @@ TNXInternetDetect::TNXInternetDetect(QObject* owner, bkt::ConnectionSource* sour
     FTimer->start();
 }
 
-TNXInternetDetect::~TNXInternetDetect() { delete FTimer; }
+TNXInternetDetect::~TNXInternetDetect() {
+    delete FTimer;
+}
 
 void TNXInternetDetect::DoConnect(QObject* Sender) {
-    if (OnConnect)
-        OnConnect(Sender);
+    if (OnConnect) OnConnect(Sender);
 }
 
 void TNXInternetDetect::DoDisconnect(QObject* Sender) {
-    if (OnDisconnect)
-        OnDisconnect(Sender);
+    if (OnDisconnect) OnDisconnect(Sender);
 }
 
 void TNXInternetDetect::CheckConnection(QObject* Sender) {

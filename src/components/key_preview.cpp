@@ -12,8 +12,7 @@ KeyPreview::KeyPreview(QWidget* form, std::function<bool(QKeyEvent*)> handler)
 }
 
 void KeyPreview::watch(QObject* object) {
-    if (!object->isWidgetType())
-        return;
+    if (!object->isWidgetType()) return;
     object->installEventFilter(this);
     for (QObject* child : object->children())
         watch(child);
@@ -34,6 +33,8 @@ bool KeyPreview::eventFilter(QObject* watched, QEvent* event) {
     return false;
 }
 
-bool is_help_key(const QKeyEvent* event) { return event->key() == Qt::Key_F1; }
+bool is_help_key(const QKeyEvent* event) {
+    return event->key() == Qt::Key_F1;
+}
 
 } // namespace bkt

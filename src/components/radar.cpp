@@ -73,8 +73,7 @@ QImage splash_image() {
     version.setPixelSize(13);
     p.setFont(version);
     p.setPen(QColor(180, 220, 180));
-    p.drawText(QRect(80, 46, 140, 22), Qt::AlignLeft | Qt::AlignVCenter,
-               QStringLiteral("1.01"));
+    p.drawText(QRect(80, 46, 140, 22), Qt::AlignLeft | Qt::AlignVCenter, QStringLiteral("1.01"));
     p.setPen(QColor(0, 110, 0));
     p.setBrush(Qt::NoBrush);
     p.drawRect(image.rect().adjusted(0, 0, -1, -1));

@@ -6,10 +6,8 @@ DetectorChange detector_poll(bool& connected, std::string& ip, const std::string
     const bool previous = connected;
     connected = address != "127.0.0.1" && !address.empty() && address != " ";
     ip = address;
-    if (!previous && connected)
-        return DetectorChange::Connect;
-    if (previous && !connected)
-        return DetectorChange::Disconnect;
+    if (!previous && connected) return DetectorChange::Connect;
+    if (previous && !connected) return DetectorChange::Disconnect;
     return DetectorChange::None;
 }
 

@@ -16,12 +16,10 @@ inline constexpr int help_context = 1000;
 
 // The help document beside the executable, or, for an installed copy, under
 // the prefix's share folder. `exists` tells whether a file is there.
-template <typename Exists>
-std::string help_file_path(const std::string& exe_dir, Exists exists) {
+template <typename Exists> std::string help_file_path(const std::string& exe_dir, Exists exists) {
     const std::string beside = exe_dir + "bkt.html";
     const std::string installed = exe_dir + "../share/bkt/bkt.html";
-    if (!exists(beside) && exists(installed))
-        return installed;
+    if (!exists(beside) && exists(installed)) return installed;
     return beside;
 }
 

@@ -9,9 +9,13 @@
 #include <unistd.h>
 #endif
 
-std::string boo2str(bool value) { return value ? "1" : "0"; }
+std::string boo2str(bool value) {
+    return value ? "1" : "0";
+}
 
-bool str2boo(const std::string& text) { return text != "0"; }
+bool str2boo(const std::string& text) {
+    return text != "0";
+}
 
 std::string ini_key(const std::string& line) {
     const auto eq = line.find('=');
@@ -29,8 +33,7 @@ namespace {
 
 void apply_line(const std::string& line, ARRAY_RUN_PRGS_TYPE* table, int& count,
                 IniOptions& options) {
-    if (line.size() < 3 || line.front() == ';')
-        return;
+    if (line.size() < 3 || line.front() == ';') return;
     if (line.front() == '[' && line.back() == ']') {
         if (count < MAX_PRGS) {
             table[count] = ARRAY_RUN_PRGS_TYPE{line.substr(1, line.size() - 2), "", "", "", true};
@@ -71,8 +74,7 @@ void ini_parse(std::string_view bytes, ARRAY_RUN_PRGS_TYPE* table, int& count,
         if (c == '\r' || c == '\n') {
             // A lone LF ends a line too, so a file saved by a Linux editor
             // does not collapse into one line (and lose every entry on save).
-            if (c == '\r' && i + 1 < bytes.size() && bytes[i + 1] == '\n')
-                ++i;
+            if (c == '\r' && i + 1 < bytes.size() && bytes[i + 1] == '\n') ++i;
             apply_line(line, table, count, options);
             line.clear();
             pending = false;
@@ -81,8 +83,7 @@ void ini_parse(std::string_view bytes, ARRAY_RUN_PRGS_TYPE* table, int& count,
         line.push_back(c);
         pending = true;
     }
-    if (pending)
-        apply_line(line, table, count, options);
+    if (pending) apply_line(line, table, count, options);
 }
 
 std::string ini_format(const ARRAY_RUN_PRGS_TYPE* table, int count, const IniOptions& options) {
@@ -108,8 +109,7 @@ std::string ini_format(const ARRAY_RUN_PRGS_TYPE* table, int count, const IniOpt
 void ini_load_file(const std::string& path, ARRAY_RUN_PRGS_TYPE* table, int& count,
                    IniOptions& options) {
     std::ifstream in(path, std::ios::binary);
-    if (!in)
-        return;
+    if (!in) return;
     std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     // A read error part-way keeps what was read before it.
     ini_parse(bytes, table, count, options);
@@ -123,8 +123,7 @@ bool SaveOps::write_file(const std::string& path, std::string_view bytes) {
     return static_cast<bool>(out);
 #else
     const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-    if (fd < 0)
-        return false;
+    if (fd < 0) return false;
     std::size_t done = 0;
     while (done < bytes.size()) {
         const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
@@ -157,8 +156,7 @@ void ini_save_file(const std::string& path, const ARRAY_RUN_PRGS_TYPE* table, in
     // during the save never leaves the user's list shortened.
     std::error_code ec;
     const std::filesystem::path target(path);
-    if (target.has_parent_path())
-        std::filesystem::create_directories(target.parent_path(), ec);
+    if (target.has_parent_path()) std::filesystem::create_directories(target.parent_path(), ec);
     const std::string temp = path + ".tmp";
     if (!ops.write_file(temp, ini_format(table, count, options)) || !ops.rename_file(temp, path))
         ops.remove_file(temp);

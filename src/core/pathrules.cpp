@@ -6,9 +6,13 @@ namespace bkt {
 
 namespace {
 
-bool is_blank(char c) { return static_cast<unsigned char>(c) <= 32; }
+bool is_blank(char c) {
+    return static_cast<unsigned char>(c) <= 32;
+}
 
-bool ends_with(const std::string& text, char c) { return !text.empty() && text.back() == c; }
+bool ends_with(const std::string& text, char c) {
+    return !text.empty() && text.back() == c;
+}
 
 } // namespace
 
@@ -24,12 +28,10 @@ std::string trim_blanks(const std::string& text) {
 
 std::string start_directory(const std::string& path, const std::string& work,
                             const PathStyle& style) {
-    if (!work.empty())
-        return work;
+    if (!work.empty()) return work;
     // Cutting a bare name down to its first letter names a folder that does
     // not exist; on POSIX such a program starts in our own working directory.
-    if (style.separator == '/' && path.find('/') == std::string::npos)
-        return {};
+    if (style.separator == '/' && path.find('/') == std::string::npos) return {};
     std::string d = path;
     while (d.size() >= 2 && d.back() != style.separator)
         d.pop_back();
@@ -45,10 +47,8 @@ std::string before_last_backslash(const std::string& path, const PathStyle& styl
 
 std::string browse_start_folder(const std::string& field, const PathStyle& style) {
     std::string d = trim_blanks(field);
-    if (d.empty())
-        d = style.root;
-    if (d.size() > style.root.size() && ends_with(d, style.separator))
-        d.pop_back();
+    if (d.empty()) d = style.root;
+    if (d.size() > style.root.size() && ends_with(d, style.separator)) d.pop_back();
     // A bare drive ("C:") becomes its root; POSIX has no such name.
     if (d.size() < style.root.size() && !ends_with(d, style.separator))
         d.push_back(style.separator);
@@ -57,15 +57,13 @@ std::string browse_start_folder(const std::string& field, const PathStyle& style
 
 std::string browse_result_folder(const std::string& chosen, const PathStyle& style) {
     std::string d = chosen;
-    if (!d.empty() && !ends_with(d, style.separator))
-        d.push_back(style.separator);
+    if (!d.empty() && !ends_with(d, style.separator)) d.push_back(style.separator);
     return d;
 }
 
 std::string ShortenPath(const std::string& path, char separator, const std::string& ellipsis,
                         std::size_t max_length) {
-    if (path.size() <= max_length)
-        return path;
+    if (path.size() <= max_length) return path;
     std::vector<std::string> parts;
     std::size_t start = 0;
     for (;;) {
@@ -77,8 +75,7 @@ std::string ShortenPath(const std::string& path, char separator, const std::stri
         parts.push_back(path.substr(start, sep - start));
         start = sep + 1;
     }
-    if (parts.size() < 3)
-        return path;
+    if (parts.size() < 3) return path;
     parts[1] = ellipsis;
     auto join = [&parts, separator] {
         std::string out = parts[0];

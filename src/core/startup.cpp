@@ -17,11 +17,9 @@ std::string settings_path(const std::string& exe_dir, const std::string& install
     const bool installed = !exe_dir_writable || (!installed_bin_dir.empty() &&
                                                  without_trailing_slash(exe_dir) ==
                                                      without_trailing_slash(installed_bin_dir));
-    if (!installed)
-        return exe_dir + "bkt.ini";
+    if (!installed) return exe_dir + "bkt.ini";
     std::string dir = config_dir;
-    if (dir.empty() || dir.back() != '/')
-        dir += '/';
+    if (dir.empty() || dir.back() != '/') dir += '/';
     return dir + "bkt/bkt.ini";
 }
 
@@ -35,8 +33,7 @@ void splash_wait(const MonotonicClock& clock, std::chrono::milliseconds started,
                  const std::function<void(std::chrono::milliseconds)>& handle_events) {
     for (;;) {
         const auto elapsed = clock.now() - started;
-        if (elapsed >= minimum)
-            return;
+        if (elapsed >= minimum) return;
         handle_events(minimum - elapsed);
     }
 }

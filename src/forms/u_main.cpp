@@ -110,11 +110,9 @@ void Tmain::initialize() {
     run_prgs_count = 0;
     pm_exit_on_connect->setChecked(true);
     pm_animeted_trayicon->setChecked(true);
-    exe_dir = FServices.exe_dir.empty()
-                  ? QCoreApplication::applicationDirPath().toStdString()
-                  : FServices.exe_dir;
-    if (exe_dir.empty() || exe_dir.back() != '/')
-        exe_dir += '/';
+    exe_dir = FServices.exe_dir.empty() ? QCoreApplication::applicationDirPath().toStdString()
+                                        : FServices.exe_dir;
+    if (exe_dir.empty() || exe_dir.back() != '/') exe_dir += '/';
     const std::string config_dir =
         FServices.config_dir.empty()
             ? QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation).toStdString()
@@ -148,8 +146,7 @@ void Tmain::ini_save() {
 }
 
 void Tmain::FormKeyDown(QKeyEvent* event) {
-    if (event->key() == Qt::Key_F1)
-        pm_helpClick();
+    if (event->key() == Qt::Key_F1) pm_helpClick();
 }
 
 void Tmain::closeEvent(QCloseEvent* event) {
@@ -162,12 +159,13 @@ void Tmain::FormClose() {
     pm_tray->setAutoPopup(false);
     // The launcher may close the window from inside a modal dialog; the
     // dialog's opener still needs it and releases it when done.
-    if (FModalDepth == 0)
-        deleteLater();
+    if (FModalDepth == 0) deleteLater();
     bkt::terminate_application();
 }
 
-void Tmain::pm_closeClick() { close(); }
+void Tmain::pm_closeClick() {
+    close();
+}
 
 void Tmain::pm_exit_on_connectClick() {
     // QAction already flipped the check mark when it was triggered.
@@ -180,17 +178,16 @@ void Tmain::pm_animeted_trayiconClick() {
 }
 
 void Tmain::pm_helpClick() {
-    const std::string file = bkt::help_file_path(
-        exe_dir, [](const std::string& p) { return QFileInfo(QString::fromStdString(p)).isFile(); });
-    if (FServices.help)
-        FServices.help->show_help(file, bkt::help_context);
+    const std::string file = bkt::help_file_path(exe_dir, [](const std::string& p) {
+        return QFileInfo(QString::fromStdString(p)).isFile();
+    });
+    if (FServices.help) FServices.help->show_help(file, bkt::help_context);
 }
 
 void Tmain::inetdetConnect(QObject*) {
     for (const bkt::LaunchStep& step : bkt::launch_plan(run_prgs, run_prgs_count, bkt::posix_style))
         FServices.starter->open(step.path, step.comm, step.directory);
-    if (pm_exit_on_connect->isChecked())
-        close();
+    if (pm_exit_on_connect->isChecked()) close();
 }
 
 void Tmain::pm_run_allClick() {
@@ -206,13 +203,11 @@ void Tmain::show_modal(QDialog* dialog) {
     ++FModalDepth;
     dialog->exec(); // also returns when the program is ending
     --FModalDepth;
-    if (!FClosing)
-        pm_tray->setAutoPopup(true);
+    if (!FClosing) pm_tray->setAutoPopup(true);
 }
 
 void Tmain::release_if_closed() {
-    if (FClosing && FModalDepth == 0)
-        deleteLater();
+    if (FClosing && FModalDepth == 0) deleteLater();
 }
 
 void Tmain::pm_run_programsClick() {

@@ -26,8 +26,7 @@ Tsplash::Tsplash(const bkt::MonotonicClock& clock, QWidget* parent)
         return false;
     });
     FormCreate();
-    if (const QScreen* screen = this->screen())
-        move(screen->geometry().center() - rect().center());
+    if (const QScreen* screen = this->screen()) move(screen->geometry().center() - rect().center());
 }
 
 void Tsplash::FormCreate() {
@@ -37,22 +36,21 @@ void Tsplash::FormCreate() {
 }
 
 void Tsplash::FormKeyDown(QKeyEvent* event) {
-    if (bkt::is_help_key(event) && main_window)
-        main_window->pm_helpClick();
+    if (bkt::is_help_key(event) && main_window) main_window->pm_helpClick();
 }
 
 void Tsplash::FormClose() {
     // Waits for events rather than spinning, and on the monotonic clock, so a
     // wall clock set back cannot stretch the wait.
-    bkt::splash_wait(FClock, splash_started, bkt::splash_minimum, [](std::chrono::milliseconds left) {
-        QTimer wake;
-        wake.setSingleShot(true);
-        wake.start(left);
-        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents | QEventLoop::AllEvents);
-    });
+    bkt::splash_wait(
+        FClock, splash_started, bkt::splash_minimum, [](std::chrono::milliseconds left) {
+            QTimer wake;
+            wake.setSingleShot(true);
+            wake.start(left);
+            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents | QEventLoop::AllEvents);
+        });
     // The launcher may have closed the main window during the wait.
-    if (main_window && !main_window->closing())
-        main_window->pm_tray->setAutoPopup(true);
+    if (main_window && !main_window->closing()) main_window->pm_tray->setAutoPopup(true);
 }
 
 void Tsplash::closeEvent(QCloseEvent* event) {

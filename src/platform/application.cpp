@@ -18,8 +18,12 @@ void terminate_application() {
     QCoreApplication::quit();
 }
 
-bool application_terminated() { return terminated; }
+bool application_terminated() {
+    return terminated;
+}
 
-void reset_application_terminated() { terminated = false; }
+void reset_application_terminated() {
+    terminated = false;
+}
 
 } // namespace bkt

@@ -42,7 +42,8 @@ std::string read_bytes(const std::filesystem::path& p) {
 }
 
 std::filesystem::path scratch_dir(const char* name) {
-    auto dir = std::filesystem::temp_directory_path() / ("bkt-test-" + std::to_string(::getpid())) / name;
+    auto dir =
+        std::filesystem::temp_directory_path() / ("bkt-test-" + std::to_string(::getpid())) / name;
     std::filesystem::remove_all(dir);
     std::filesystem::create_directories(dir);
     return dir;
@@ -71,13 +72,15 @@ TEST_CASE(reader_rules) {
     } rows[] = {
         {"empty file", "", "x=1 a=1"},
         {"options only", "Csatlakozaskor kilepes=0\r\nAnimalt ikon a talcan=0\r\n", "x=0 a=0"},
-        {"full entry", "[Mail]\r\nFajl=/usr/bin/mail\r\nParancsok=-f x\r\nKonyvtar=/tmp/\r\nFuttatas=0\r\n",
+        {"full entry",
+         "[Mail]\r\nFajl=/usr/bin/mail\r\nParancsok=-f x\r\nKonyvtar=/tmp/\r\nFuttatas=0\r\n",
          "x=1 a=1 {Mail|/usr/bin/mail|-f x|/tmp/|0}"},
         {"header alone: empty fields, ticked", "[Solo]", "x=1 a=1 {Solo||||1}"},
         {"Futtatas variants keep it ticked",
          "[a]\r\nFuttatas=\r\n[b]\r\nFuttatas=0 \r\n[c]\r\nFuttatas=false\r\n[d]\r\n",
          "x=1 a=1 {a||||1} {b||||1} {c||||1} {d||||1}"},
-        {"[] is too short: keys go to the entry before", "[a]\r\n[]\r\nFajl=p\r\n", "x=1 a=1 {a|p|||1}"},
+        {"[] is too short: keys go to the entry before", "[a]\r\n[]\r\nFajl=p\r\n",
+         "x=1 a=1 {a|p|||1}"},
         {"[ without ] is no header", "[a]\r\n[b\r\nFajl=p\r\n", "x=1 a=1 {a|p|||1}"},
         {"comment line even with a key", "[a]\r\n;Fajl=p\r\n", "x=1 a=1 {a||||1}"},
         {"keys compared with case", "[a]\r\nfajl=p\r\nFAJL=q\r\n", "x=1 a=1 {a||||1}"},
@@ -85,10 +88,12 @@ TEST_CASE(reader_rules) {
         {"first = splits", "[a]\r\nParancsok=--x=1 --y==2\r\n", "x=1 a=1 {a||--x=1 --y==2||1}"},
         {"keys before the first header ignored", "Fajl=p\r\n[a]\r\n", "x=1 a=1 {a||||1}"},
         {"option keys anywhere, last wins",
-         "Csatlakozaskor kilepes=0\r\n[a]\r\nCsatlakozaskor kilepes=1\r\nAnimalt ikon a talcan=0\r\n"
+         "Csatlakozaskor kilepes=0\r\n[a]\r\nCsatlakozaskor kilepes=1\r\nAnimalt ikon a "
+         "talcan=0\r\n"
          "Csatlakozaskor kilepes=0\r\n",
          "x=0 a=0 {a||||1}"},
-        {"repeated key in a section: later wins", "[a]\r\nFajl=1\r\nFajl=2\r\n", "x=1 a=1 {a|2|||1}"},
+        {"repeated key in a section: later wins", "[a]\r\nFajl=1\r\nFajl=2\r\n",
+         "x=1 a=1 {a|2|||1}"},
         {"same name twice is two entries", "[a]\r\n[a]\r\n", "x=1 a=1 {a||||1} {a||||1}"},
         {"CR alone ends a line", "[a]\rFajl=p\rParancsok=c", "x=1 a=1 {a|p|c||1}"},
         {"LF alone ends a line", "[a]\nFajl=p\nParancsok=c\n", "x=1 a=1 {a|p|c||1}"},
@@ -119,10 +124,12 @@ TEST_CASE(writer_bytes) {
              std::string("Csatlakozaskor kilepes=1\r\nAnimalt ikon a talcan=1\r\n"));
     t[0] = {"Mail", "/usr/bin/mail", "", "/tmp/", false};
     t[1] = {"x", "", "a b", "", true};
-    CHECK_EQ(bkt::ini_format(t.data(), 2, {false, true}),
-             std::string("Csatlakozaskor kilepes=0\r\nAnimalt ikon a talcan=1\r\n"
-                         "\r\n[Mail]\r\nFajl=/usr/bin/mail\r\nParancsok=\r\nKonyvtar=/tmp/\r\nFuttatas=0\r\n"
-                         "\r\n[x]\r\nFajl=\r\nParancsok=a b\r\nKonyvtar=\r\nFuttatas=1\r\n"));
+    CHECK_EQ(
+        bkt::ini_format(t.data(), 2, {false, true}),
+        std::string(
+            "Csatlakozaskor kilepes=0\r\nAnimalt ikon a talcan=1\r\n"
+            "\r\n[Mail]\r\nFajl=/usr/bin/mail\r\nParancsok=\r\nKonyvtar=/tmp/\r\nFuttatas=0\r\n"
+            "\r\n[x]\r\nFajl=\r\nParancsok=a b\r\nKonyvtar=\r\nFuttatas=1\r\n"));
 }
 
 TEST_CASE(round_trip_keeps_every_byte) {
@@ -164,8 +171,7 @@ struct FaultySave : bkt::SaveOps {
     enum class Fault { Write, ShortWrite, Rename } fault;
     explicit FaultySave(Fault f) : fault(f) {}
     bool write_file(const std::string& path, std::string_view bytes) override {
-        if (fault == Fault::Write)
-            return false;
+        if (fault == Fault::Write) return false;
         if (fault == Fault::ShortWrite) {
             std::ofstream(path, std::ios::binary).write(bytes.data(), 10);
             return false;
@@ -183,8 +189,8 @@ TEST_CASE(failed_save_leaves_old_file_byte_identical) {
     const std::string old = "Csatlakozaskor kilepes=1\nodd bytes \xFF\x1a tail";
     Table t(MAX_PRGS);
     t[0] = {"new", "/bin/new", "", "", true};
-    for (auto fault : {FaultySave::Fault::Write, FaultySave::Fault::ShortWrite,
-                       FaultySave::Fault::Rename}) {
+    for (auto fault :
+         {FaultySave::Fault::Write, FaultySave::Fault::ShortWrite, FaultySave::Fault::Rename}) {
         const auto dir = scratch_dir("fault");
         const auto file = dir / "bkt.ini";
         std::ofstream(file, std::ios::binary) << old;

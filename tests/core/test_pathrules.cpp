@@ -89,9 +89,11 @@ TEST_CASE(shorten_path_table) {
         std::string path, expected;
     } rows[] = {
         {"C:\\" + std::string(32, 'a'), "C:\\" + std::string(32, 'a')}, // exactly 35
-        {"C:\\Program Files\\Common Files\\System\\Ole DB", "C:\\...\\Common Files\\System\\Ole DB"},
+        {"C:\\Program Files\\Common Files\\System\\Ole DB",
+         "C:\\...\\Common Files\\System\\Ole DB"},
         {"C:\\Programs\\Accessories\\Internet\\Mail\\Inbox", "C:\\...\\Internet\\Mail\\Inbox"},
-        {"\\\\server\\share\\projects\\old\\reports\\summary", "\\...\\projects\\old\\reports\\summary"},
+        {"\\\\server\\share\\projects\\old\\reports\\summary",
+         "\\...\\projects\\old\\reports\\summary"},
         {"C:\\" + long45, "C:\\" + long45},
         {"C:\\x\\" + long38, "C:\\...\\" + long38},
     };
@@ -100,11 +102,9 @@ TEST_CASE(shorten_path_table) {
         // The same shapes with "/".
         std::string path = r.path, expected = r.expected;
         for (char& c : path)
-            if (c == '\\')
-                c = '/';
+            if (c == '\\') c = '/';
         for (char& c : expected)
-            if (c == '\\')
-                c = '/';
+            if (c == '\\') c = '/';
         CHECK_ROW(path, bkt::ShortenPath(path, '/', "...", 35) == expected);
     }
     CHECK_EQ(bkt::ShortenPath("/home/user/projects/bokarti/build/tests/core", '/', "...", 35),

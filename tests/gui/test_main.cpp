@@ -1,8 +1,8 @@
+#include "components/key_preview.h"
 #include "fakes.h"
 #include "files.h"
 #include "forms/u_main.h"
 #include "forms/u_splash.h"
-#include "components/key_preview.h"
 #include "platform/application.h"
 
 #include <QLineEdit>
@@ -24,18 +24,25 @@ private slots:
         MainFixture fx;
         Tmain w(fx.services());
         const QList<QAction*> items = w.pm_tray->actions();
-        const QStringList names = {"pm_run_programs", "pm_run_all", "pm_line3",
-                                   "pm_animeted_trayicon", "pm_exit_on_connect", "pm_line2",
-                                   "pm_help", "pm_about", "pm_line1", "pm_close"};
-        const QStringList captions = {"Futtatandó programok...", "Futtatás", "",
-                                      "Animált ikon a tálcán", "Csatlakozáskor kilépés", "",
-                                      "Súgó", "Névjegy", "", "Kilépés"};
+        const QStringList names = {
+            "pm_run_programs",    "pm_run_all", "pm_line3", "pm_animeted_trayicon",
+            "pm_exit_on_connect", "pm_line2",   "pm_help",  "pm_about",
+            "pm_line1",           "pm_close"};
+        const QStringList captions = {"Futtatandó programok...",
+                                      "Futtatás",
+                                      "",
+                                      "Animált ikon a tálcán",
+                                      "Csatlakozáskor kilépés",
+                                      "",
+                                      "Súgó",
+                                      "Névjegy",
+                                      "",
+                                      "Kilépés"};
         QCOMPARE(items.size(), 10);
         for (int i = 0; i < 10; ++i) {
             QCOMPARE(items[i]->objectName(), names[i]);
             QCOMPARE(items[i]->isSeparator(), captions[i].isEmpty());
-            if (!captions[i].isEmpty())
-                QCOMPARE(items[i]->text(), captions[i]);
+            if (!captions[i].isEmpty()) QCOMPARE(items[i]->text(), captions[i]);
         }
         QCOMPARE(w.pm_tray->defaultAction(), w.pm_about);
         QVERIFY(w.pm_exit_on_connect->isCheckable() && w.pm_animeted_trayicon->isCheckable());
@@ -74,7 +81,8 @@ private slots:
         w.pm_animeted_trayicon->trigger();
         QVERIFY(w.trayicon->CycleIcons());
         QTRY_VERIFY(w.trayicon->IconIndex() > 0);
-        QVERIFY(read(fx.ini()).startsWith("Csatlakozaskor kilepes=1\r\nAnimalt ikon a talcan=1\r\n"));
+        QVERIFY(
+            read(fx.ini()).startsWith("Csatlakozaskor kilepes=1\r\nAnimalt ikon a talcan=1\r\n"));
         // And off again stops on image 0.
         w.pm_animeted_trayicon->trigger();
         QCOMPARE(w.trayicon->IconIndex(), 0);
@@ -133,8 +141,7 @@ private slots:
         auto* button = new QPushButton(QStringLiteral("x"), &form);
         QList<int> seen;
         new bkt::KeyPreview(&form, [&](QKeyEvent* e) {
-            if (e->key() != Qt::Key_Shift)
-                seen.append(e->key());
+            if (e->key() != Qt::Key_Shift) seen.append(e->key());
             return e->key() == Qt::Key_A; // swallow A
         });
         form.show();
@@ -183,7 +190,9 @@ private slots:
         Tmain w(fx.services());
         struct Late : bkt::MonotonicClock {
             mutable long long t = 0;
-            std::chrono::milliseconds now() const override { return std::chrono::milliseconds(t += 2000); }
+            std::chrono::milliseconds now() const override {
+                return std::chrono::milliseconds(t += 2000);
+            }
         } clock;
         Tsplash splash(clock);
         QVERIFY(!w.pm_tray->AutoPopup());

@@ -49,7 +49,6 @@ QPoint line_point(const Tprograms& d, int row, int x) {
     return {x, d.ls_programs->visualRect(d.ls_programs->model()->index(row, 0)).center().y()};
 }
 
-
 // Runs `action` once on the modal dialog named `name`, as soon as it is up.
 void when_modal(const QString& name, std::function<void(QWidget*)> action) {
     auto* poll = new QTimer(qApp);

@@ -30,7 +30,7 @@ struct Register {
 };
 
 template <typename T> std::string show(const T& value) {
-    if constexpr (requires(std::ostream& os) { os << value; }) {
+    if constexpr (requires(std::ostream & os) { os << value; }) {
         std::ostringstream os;
         os << value;
         return os.str();
@@ -53,8 +53,7 @@ inline void fail(const char* file, int line, const std::string& what) {
 
 #define CHECK(cond)                                                                                \
     do {                                                                                           \
-        if (!(cond))                                                                               \
-            check::fail(__FILE__, __LINE__, #cond);                                                \
+        if (!(cond)) check::fail(__FILE__, __LINE__, #cond);                                       \
     } while (0)
 
 #define CHECK_EQ(actual, expected)                                                                 \
@@ -70,6 +69,5 @@ inline void fail(const char* file, int line, const std::string& what) {
 // Names the row of a table when one of its checks fails.
 #define CHECK_ROW(row, cond)                                                                       \
     do {                                                                                           \
-        if (!(cond))                                                                               \
-            check::fail(__FILE__, __LINE__, std::string(#cond " in row: ") + (row));               \
+        if (!(cond)) check::fail(__FILE__, __LINE__, std::string(#cond " in row: ") + (row));      \
     } while (0)
