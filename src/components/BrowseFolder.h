@@ -117,7 +117,7 @@ public:
     QPointer<QAbstractButton> CustomButtonHandle;
     QString DisplayName;
     // The icon kind of the chosen folder as Qt's file icon provider counts
-    // them: Drive (3) for the file system's root, Folder (4) otherwise.
+    // them: Drive (4) for the file system's root, Folder (5) otherwise.
     int ImageIndex = 0;
     QString CurrentPath;
 
