@@ -204,9 +204,13 @@ void TBrowseFolder::setCustomButtonWidth(int width) {
 }
 
 bool TBrowseFolder::Execute() {
-    // Taken now: once the dialog is up, it is the active window itself.
-    const QPointer<QWidget> foreground = QApplication::activeWindow();
     auto* owner_widget = qobject_cast<QWidget*>(parent());
+    // Taken now: once the dialog is up, it is the active window itself. A
+    // desktop without a window manager activates nothing; the form that opens
+    // the dialog is then the window it comes from.
+    QPointer<QWidget> foreground = QApplication::activeWindow();
+    if (!foreground && owner_widget) foreground = owner_widget->window();
+    if (!foreground) foreground = QApplication::activeModalWidget();
     const QString root = bkt::root_folder_path(RootFolder);
     const QString preselect = existing_folder(Directory);
 
