@@ -134,4 +134,21 @@ QIcon cancel_picture() {
     return with_disabled(cross(QColor(220, 0, 0)), cross);
 }
 
+QIcon folder_picture() {
+    QPixmap pixmap = blank(16);
+    QPainter p(&pixmap);
+    const QColor rim(128, 128, 0);
+    // The back of the folder with its tab, then the open front leaning forward.
+    p.setPen(rim);
+    p.setBrush(QColor(255, 255, 160));
+    p.drawPolygon(QPolygon({{0, 4}, {1, 3}, {5, 3}, {6, 4}, {11, 4}, {11, 14}, {0, 14}}));
+    p.setBrush(QColor(255, 224, 64));
+    p.drawPolygon(QPolygon({{0, 14}, {3, 8}, {14, 8}, {11, 14}}));
+    // A green arrow leaving the folder to the upper right.
+    p.setPen(Qt::NoPen);
+    p.setBrush(QColor(0, 160, 0));
+    p.drawPolygon(QPolygon({{9, 0}, {15, 0}, {15, 6}, {13, 4}, {10, 7}, {8, 5}, {11, 2}}));
+    return QIcon(pixmap);
+}
+
 } // namespace bkt

@@ -17,5 +17,6 @@ QIcon up_picture();     // 13 x 13, cyan arrow pointing up
 QIcon down_picture();   // 13 x 13, cyan arrow pointing down
 QIcon ok_picture();     // 18 x 18, green tick, with its own disabled picture
 QIcon cancel_picture(); // 18 x 18, red cross, with its own disabled picture
+QIcon folder_picture(); // 16 x 16, open yellow folder with a green arrow
 
 } // namespace bkt

@@ -1,3 +1,261 @@
 #include "u_new.h"
 
-Tnew::Tnew(QWidget* parent) : QDialog(parent) { setObjectName("new"); }
+#include "components/BrowseFolder.h"
+#include "components/button_pictures.h"
+#include "components/key_preview.h"
+#include "core/pathrules.h"
+#include "core/prgtable.h"
+#include "u_main.h"
+
+#include <QCloseEvent>
+#include <QFileInfo>
+#include <QFileSystemModel>
+#include <QFrame>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QSortFilterProxyModel>
+
+namespace {
+
+const QString executables_filter = QStringLiteral("Futtatható fájlok (*)");
+const QString all_files_filter = QStringLiteral("Összes fájl (*)");
+
+// Name patterns cannot ask for the execute permission, so the first filter of
+// the file dialog narrows its list here; folders always stay.
+class ExecutableFilter : public QSortFilterProxyModel {
+public:
+    using QSortFilterProxyModel::QSortFilterProxyModel;
+
+    void set_executables_only(bool on) {
+        if (on == executables_only_) return;
+        executables_only_ = on;
+        invalidateFilter();
+    }
+
+protected:
+    bool filterAcceptsRow(int row, const QModelIndex& parent) const override {
+        if (!executables_only_) return true;
+        auto* model = qobject_cast<QFileSystemModel*>(sourceModel());
+        if (!model) return true;
+        const QModelIndex item = model->index(row, 0, parent);
+        if (model->isDir(item)) return true;
+        return model->fileInfo(item).isExecutable();
+    }
+
+private:
+    bool executables_only_ = true;
+};
+
+QString text_of(const std::string& bytes) {
+    return QString::fromStdString(bytes);
+}
+
+// What an edit field stores: the bytes it was filled with while its text is
+// unchanged, so bytes that are not UTF-8 survive a Modify that leaves them be.
+std::string stored(const QLineEdit* edit, const std::string& before) {
+    return edit->text() == text_of(before) ? before : edit->text().toStdString();
+}
+
+} // namespace
+
+Tnew::Tnew(QWidget* parent)
+    : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                          Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint |
+                          Qt::MSWindowsFixedSizeDialogHint) {
+    setObjectName(QStringLiteral("new"));
+    QFont form_font = font();
+    form_font.setPixelSize(11);
+    setFont(form_font);
+
+    auto label = [this](const char* name, const QString& caption, int top) {
+        auto* l = new QLabel(caption, this);
+        l->setObjectName(QLatin1String(name));
+        l->setGeometry(8, top, 305, 17);
+        l->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+        return l;
+    };
+    auto edit = [this](const char* name, int top) {
+        auto* e = new QLineEdit(this);
+        e->setObjectName(QLatin1String(name));
+        e->setGeometry(8, top, 305, 21);
+        return e;
+    };
+    using bkt::PictureButton;
+    auto button = [this](const char* name, const QIcon& picture, int picture_size,
+                         const QString& caption, QRect geometry) {
+        auto* b = new PictureButton(picture, QSize(picture_size, picture_size), caption,
+                                    PictureButton::Layout::PictureLeft, this);
+        b->setObjectName(QLatin1String(name));
+        b->setGeometry(geometry);
+        return b;
+    };
+
+    lb_name = label("lb_name", QStringLiteral("Program neve:"), 8);
+    ed_name = edit("ed_name", 24);
+    lb_path = label("lb_path", QStringLiteral("Program elérési útja:"), 48);
+    ed_path = edit("ed_path", 64);
+    bbt_path = button("bbt_path", bkt::folder_picture(), 16, QString(), {320, 58, 33, 33});
+    lb_comm = label("lb_comm", QStringLiteral("Program parancssori paraméterei:"), 88);
+    ed_comm = edit("ed_comm", 104);
+    lb_work = label("lb_work", QStringLiteral("Program induló könyvtára:"), 128);
+    ed_work = edit("ed_work", 144);
+    bbt_work = button("bbt_work", bkt::folder_picture(), 16, QString(), {320, 138, 33, 33});
+
+    bev_line = new QFrame(this);
+    bev_line->setObjectName(QStringLiteral("bev_line"));
+    bev_line->setGeometry(8, 176, 305, 9);
+    bev_line->setFrameShape(QFrame::HLine);
+    bev_line->setFrameShadow(QFrame::Sunken);
+    bev_line->setFrameRect(QRect(0, 0, 305, 2));
+
+    bbt_ok = button("bbt_ok", bkt::ok_picture(), 18, QStringLiteral("&Ok"), {8, 184, 201, 25});
+    bbt_ok->setDefault(true);
+    bbt_ok->setEnabled(false);
+    bbt_cancel = button("bbt_cancel", bkt::cancel_picture(), 18, QStringLiteral("&Mégsem"),
+                        {216, 184, 97, 25});
+
+    setTabOrder(ed_name, ed_path);
+    setTabOrder(ed_path, bbt_path);
+    setTabOrder(bbt_path, ed_comm);
+    setTabOrder(ed_comm, ed_work);
+    setTabOrder(ed_work, bbt_work);
+    setTabOrder(bbt_work, bbt_ok);
+    setTabOrder(bbt_ok, bbt_cancel);
+
+    odlg = new QFileDialog(this);
+    odlg->setObjectName(QStringLiteral("odlg"));
+    // Our own dialog, the same on every desktop, and one that tests can drive.
+    odlg->setOptions(QFileDialog::DontUseNativeDialog | QFileDialog::HideNameFilterDetails);
+    odlg->setFileMode(QFileDialog::ExistingFile);
+    odlg->setAcceptMode(QFileDialog::AcceptOpen);
+    odlg->setNameFilters({executables_filter, all_files_filter});
+    auto* executables = new ExecutableFilter(odlg);
+    odlg->setProxyModel(executables);
+    connect(odlg, &QFileDialog::filterSelected, executables, [executables](const QString& filter) {
+        executables->set_executables_only(filter == executables_filter);
+    });
+    odlg->selectNameFilter(executables_filter);
+    odlg->setDirectory(QStringLiteral("/"));
+
+    bdlg = new TBrowseFolder(this);
+    bdlg->setObjectName(QStringLiteral("bdlg"));
+    bdlg->Flags = {bfFileSysDirsOnly, bfStatusText};
+    bdlg->ShowPathInStatusArea = false;
+    bdlg->SyncCustomButton = false;
+
+    connect(ed_name, &QLineEdit::textChanged, this, &Tnew::ed_nameChange);
+    connect(ed_path, &QLineEdit::textChanged, this, &Tnew::ed_pathChange);
+    connect(bbt_path, &QPushButton::clicked, this, &Tnew::bbt_pathClick);
+    connect(bbt_work, &QPushButton::clicked, this, &Tnew::bbt_workClick);
+    connect(bbt_ok, &QPushButton::clicked, this, &Tnew::bbt_okClick);
+    connect(bbt_cancel, &QPushButton::clicked, this, &Tnew::bbt_cancelClick);
+
+    new bkt::KeyPreview(this, [this](QKeyEvent* event) {
+        FormKeyDown(event);
+        return bkt::is_help_key(event);
+    });
+
+    FormCreate();
+    ed_name->setFocus();
+}
+
+void Tnew::FormCreate() {
+    if (edit_is_new) {
+        setWindowTitle(QStringLiteral("Futtatandó programok - Új program"));
+        ed_name->clear();
+        ed_path->clear();
+        ed_comm->clear();
+        ed_work->clear();
+    } else {
+        setWindowTitle(QStringLiteral("Futtatandó programok - Program módosítása"));
+        const ARRAY_RUN_PRGS_TYPE& entry = edit_prgs[edit_index];
+        ed_name->setText(text_of(entry.name));
+        ed_path->setText(text_of(entry.path));
+        ed_comm->setText(text_of(entry.comm));
+        ed_work->setText(text_of(entry.work));
+    }
+    setFixedSize(361, 217);
+    move(dlg_left, dlg_top);
+    edit_accepted = false;
+}
+
+void Tnew::closeEvent(QCloseEvent* event) {
+    FormClose();
+    QDialog::closeEvent(event);
+}
+
+// The opener sets the dialog to release itself once closed.
+void Tnew::FormClose() {}
+
+void Tnew::FormKeyDown(QKeyEvent* event) {
+    if (bkt::is_help_key(event) && main_window) main_window->pm_helpClick();
+}
+
+void Tnew::keyPressEvent(QKeyEvent* event) {
+    // Esc must not throw away what the user typed.
+    if (event->key() == Qt::Key_Escape) {
+        event->accept();
+        return;
+    }
+    QDialog::keyPressEvent(event);
+}
+
+QString Tnew::before_last_backslash(const QString& path) const {
+    return text_of(bkt::before_last_backslash(path.toStdString(), bkt::posix_style));
+}
+
+void Tnew::check_ok() {
+    bbt_ok->setEnabled(!bkt::trim_blanks(ed_name->text().toStdString()).empty() &&
+                       !bkt::trim_blanks(ed_path->text().toStdString()).empty());
+}
+
+void Tnew::ed_nameChange() {
+    check_ok();
+}
+
+void Tnew::ed_pathChange() {
+    check_ok();
+}
+
+void Tnew::bbt_pathClick() {
+    const QString path = ed_path->text();
+    odlg->setDirectory(path.isEmpty() ? QString::fromStdString(bkt::posix_style.root)
+                                      : before_last_backslash(path));
+    odlg->selectFile(path);
+    odlg->setWindowTitle(QStringLiteral("Bokarti - Futtatandó program kiválasztása"));
+    if (odlg->exec() != QDialog::Accepted) return;
+    const QStringList chosen = odlg->selectedFiles();
+    if (chosen.isEmpty()) return;
+    // A link stands for the program it points to.
+    const QFileInfo file(chosen.first());
+    const QString target = file.canonicalFilePath();
+    ed_path->setText(target.isEmpty() ? file.absoluteFilePath() : target);
+}
+
+void Tnew::bbt_workClick() {
+    bdlg->Title = QStringLiteral("Program induló könyvtárának kiválasztása");
+    bdlg->Directory =
+        text_of(bkt::browse_start_folder(ed_work->text().toStdString(), bkt::posix_style));
+    if (bdlg->Execute())
+        ed_work->setText(
+            text_of(bkt::browse_result_folder(bdlg->Directory.toStdString(), bkt::posix_style)));
+}
+
+void Tnew::bbt_okClick() {
+    // Enter reaches OK only while it is enabled; a direct call must not store blanks either.
+    if (!bbt_ok->isEnabled()) return;
+    ARRAY_RUN_PRGS_TYPE& entry = edit_prgs[edit_index];
+    const ARRAY_RUN_PRGS_TYPE before = edit_is_new ? ARRAY_RUN_PRGS_TYPE{} : entry;
+    entry.name = stored(ed_name, before.name);
+    entry.path = stored(ed_path, before.path);
+    entry.comm = stored(ed_comm, before.comm);
+    entry.work = stored(ed_work, before.work);
+    entry.run = true;
+    edit_accepted = true;
+    close();
+}
+
+void Tnew::bbt_cancelClick() {
+    close();
+}

@@ -44,6 +44,7 @@ TEST_CASE(before_last_backslash_rules) {
         {posix_style, "/app", "/"},
         {posix_style, "/", "/"},
         {posix_style, "/usr/bin/", "/usr/bin/"},
+        {posix_style, "app", "a"}, // no separator: cut down to the root's length
         {posix_style, "", ""},
     };
     for (const Row& r : rows)
@@ -60,6 +61,7 @@ TEST_CASE(browse_folder_rules) {
         {windows_style, "C:", "C:\\"},
         {windows_style, "D:\\Data\\", "D:\\Data"},
         {windows_style, "C:\\", "C:\\"},
+        {windows_style, "C:\\Windows\\\\", "C:\\Windows\\"}, // one separator goes
         {posix_style, "", "/"},
         {posix_style, " /home/u/ ", "/home/u"},
         {posix_style, "/", "/"},

@@ -1,0 +1,300 @@
+#include "BrowseFolder.h"
+
+#include "core/pathrules.h"
+
+#include <QAbstractFileIconProvider>
+#include <QApplication>
+#include <QCheckBox>
+#include <QDialog>
+#include <QDir>
+#include <QFileInfo>
+#include <QFileSystemModel>
+#include <QHeaderView>
+#include <QLabel>
+#include <QPushButton>
+#include <QShowEvent>
+#include <QSortFilterProxyModel>
+#include <QStandardPaths>
+#include <QTreeView>
+
+namespace {
+
+bool is_self_or_below(const QString& folder, const QString& path) {
+    if (path == folder) return true;
+    const QString prefix = folder.endsWith('/') ? folder : folder + '/';
+    return path.startsWith(prefix);
+}
+
+// Folders below the root, without the hidden ones unless the root itself or
+// the folder to preselect lies in them; above the root only its ancestors.
+class FolderFilter : public QSortFilterProxyModel {
+public:
+    FolderFilter(const QString& root, const QString& keep, QObject* parent)
+        : QSortFilterProxyModel(parent), root_(root), keep_(keep) {}
+
+protected:
+    bool filterAcceptsRow(int row, const QModelIndex& parent) const override {
+        auto* model = static_cast<QFileSystemModel*>(sourceModel());
+        const QModelIndex item = model->index(row, 0, parent);
+        const QString path = model->filePath(item);
+        if (is_self_or_below(path, root_)) return true;
+        if (!is_self_or_below(root_, path)) return false;
+        if (!model->fileName(item).startsWith('.')) return true;
+        return !keep_.isEmpty() && is_self_or_below(path, keep_);
+    }
+
+private:
+    QString root_;
+    QString keep_;
+};
+
+// The stand-in for the desktop's folder dialog: title, status line, tree, OK
+// and Cancel at fixed places, so the extra control fits in at (12, 270).
+class BrowseDialog : public QDialog {
+public:
+    BrowseDialog(QWidget* owner, const QString& root, const QString& keep, bool status_line)
+        : QDialog(owner, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                             Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint |
+                             Qt::MSWindowsFixedSizeDialogHint) {
+        setObjectName(QStringLiteral("browse_folder"));
+        setWindowTitle(QStringLiteral("Mappa tallózása"));
+        setFixedSize(320, 305);
+
+        title = new QLabel(this);
+        title->setObjectName(QStringLiteral("title"));
+        title->setGeometry(12, 8, 296, 30);
+        title->setWordWrap(true);
+        title->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+        int tree_top = 42;
+        if (status_line) {
+            status = new QLabel(this);
+            status->setObjectName(QStringLiteral("status"));
+            status->setGeometry(12, 40, 296, 16);
+            tree_top = 60;
+        }
+
+        model = new QFileSystemModel(this);
+        model->setFilter(QDir::AllDirs | QDir::NoDotAndDotDot | QDir::Hidden);
+        model->setReadOnly(true);
+        model->setRootPath(root);
+        filter = new FolderFilter(root, keep, this);
+        filter->setSourceModel(model);
+        filter->setSortCaseSensitivity(Qt::CaseInsensitive);
+        filter->sort(0);
+
+        tree = new QTreeView(this);
+        tree->setObjectName(QStringLiteral("tree"));
+        tree->setGeometry(12, tree_top, 296, 258 - tree_top);
+        tree->setModel(filter);
+        tree->setHeaderHidden(true);
+        for (int column = 1; column < model->columnCount(); ++column)
+            tree->hideColumn(column);
+        tree->header()->setSectionResizeMode(0, QHeaderView::ResizeToContents);
+        tree->header()->setStretchLastSection(false);
+        const QModelIndex top = index_of(root);
+        tree->setRootIndex(top.parent());
+        tree->expand(top);
+
+        ok = new QPushButton(QStringLiteral("OK"), this);
+        ok->setObjectName(QStringLiteral("ok"));
+        ok->setGeometry(152, 270, 75, 23);
+        ok->setDefault(true);
+        ok->setEnabled(false);
+        cancel = new QPushButton(QStringLiteral("Mégse"), this);
+        cancel->setObjectName(QStringLiteral("cancel"));
+        cancel->setGeometry(233, 270, 75, 23);
+        connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
+        tree->setFocus();
+    }
+
+    // The tree's item of a folder, or an invalid index when it shows none.
+    QModelIndex index_of(const QString& path) const {
+        return filter->mapFromSource(model->index(path));
+    }
+
+    QString path_of(const QModelIndex& item) const {
+        return item.isValid() ? model->filePath(filter->mapToSource(item)) : QString();
+    }
+
+    std::function<void()> on_first_show;
+    QLabel* title;
+    QLabel* status = nullptr;
+    QTreeView* tree;
+    QPushButton* ok;
+    QPushButton* cancel;
+
+protected:
+    void showEvent(QShowEvent* event) override {
+        QDialog::showEvent(event);
+        if (!event->spontaneous() && on_first_show) std::exchange(on_first_show, nullptr)();
+    }
+
+private:
+    QFileSystemModel* model;
+    FolderFilter* filter;
+};
+
+QString existing_folder(const QString& path) {
+    const QFileInfo info(path);
+    return info.isDir() ? QDir::cleanPath(info.absoluteFilePath()) : QString();
+}
+
+} // namespace
+
+namespace bkt {
+
+int shell_flags(TBrowseInfoFlagSet flags) {
+    static constexpr int values[] = {0x0001, 0x0002, 0x0004, 0x0008, 0x1000, 0x2000};
+    int word = 0;
+    for (int member = bfFileSysDirsOnly; member <= bfBrowseForPrinter; ++member)
+        if (flags.contains(static_cast<TBrowseInfoFlags>(member))) word |= values[member];
+    return word;
+}
+
+QString root_folder_path(TSHFolders root) {
+    using SP = QStandardPaths;
+    QString folder;
+    switch (root) {
+    case foPrograms:
+    case foStartMenu:
+        folder = SP::writableLocation(SP::ApplicationsLocation);
+        break;
+    case foPersonal:
+        folder = SP::writableLocation(SP::DocumentsLocation);
+        break;
+    case foStartup:
+        folder = SP::writableLocation(SP::GenericConfigLocation) + QStringLiteral("/autostart");
+        break;
+    case foRecycleBin:
+        folder = SP::writableLocation(SP::GenericDataLocation) + QStringLiteral("/Trash");
+        break;
+    case foDesktopDirectory:
+        folder = SP::writableLocation(SP::DesktopLocation);
+        break;
+    case foFonts:
+        folder = SP::writableLocation(SP::FontsLocation);
+        break;
+    case foTemplates:
+        folder = SP::writableLocation(SP::TemplatesLocation);
+        break;
+    default: // the namespace itself, the computer, or nothing Linux has a folder for
+        break;
+    }
+    // A folder that is not there leaves the whole tree, as a failed lookup would.
+    const QString existing = folder.isEmpty() ? QString() : existing_folder(folder);
+    return existing.isEmpty() ? QStringLiteral("/") : existing;
+}
+
+} // namespace bkt
+
+TBrowseFolder::TBrowseFolder(QObject* owner) : QObject(owner) {}
+
+void TBrowseFolder::setCustomButtonEnabled(bool enabled) {
+    FCustomButtonEnabled = enabled;
+    if (CustomButtonHandle) CustomButtonHandle->setEnabled(enabled);
+}
+
+void TBrowseFolder::setCustomButtonCaption(const QString& caption) {
+    FCustomButtonCaption = caption;
+    if (CustomButtonHandle) CustomButtonHandle->setText(caption);
+}
+
+void TBrowseFolder::setCustomButtonWidth(int width) {
+    FCustomButtonWidth = width > 0 ? width : 75;
+}
+
+bool TBrowseFolder::Execute() {
+    auto* owner_widget = qobject_cast<QWidget*>(parent());
+    // Taken now: once the dialog is up, it is the active window itself. A
+    // desktop without a window manager activates nothing; the form that opens
+    // the dialog is then the window it comes from.
+    QPointer<QWidget> foreground = QApplication::activeWindow();
+    if (!foreground && owner_widget) foreground = owner_widget->window();
+    if (!foreground) foreground = QApplication::activeModalWidget();
+    const QString root = bkt::root_folder_path(RootFolder);
+    const QString preselect = existing_folder(Directory);
+
+    QPointer<BrowseDialog> dialog =
+        new BrowseDialog(owner_widget ? owner_widget->window() : nullptr, root, preselect,
+                         Flags.contains(bfStatusText));
+    dialog->title->setText(Title);
+    FOk = dialog->ok;
+    FStatus = dialog->status;
+    BrowseDialog* d = dialog;
+    connect(
+        d->tree->selectionModel(), &QItemSelectionModel::currentChanged, d,
+        [this, d](const QModelIndex& current) { selection_changed(current, d->path_of(current)); });
+    connect(d->ok, &QPushButton::clicked, d, [this, d] {
+        if (CustomButtonType == btCheckBox && CustomButtonHandle)
+            CustomButtonChecked = CustomButtonHandle->isChecked();
+        d->accept();
+    });
+    d->on_first_show = [this, d, foreground, preselect] {
+        initialized(d, foreground);
+        if (!preselect.isEmpty()) {
+            const QModelIndex item = d->index_of(preselect);
+            if (item.isValid()) {
+                d->tree->setCurrentIndex(item);
+                d->tree->scrollTo(item);
+            }
+        }
+        if (CustomButtonVisible) create_custom_button(d);
+        if (OnInitialized) OnInitialized(this, d);
+        // Nothing preselected: the dialog starts at the top of its tree.
+        if (!d->tree->currentIndex().isValid())
+            d->tree->setCurrentIndex(d->tree->model()->index(0, 0, d->tree->rootIndex()));
+    };
+
+    const bool chosen = dialog->exec() == QDialog::Accepted && dialog;
+    if (chosen) {
+        const QModelIndex item = dialog->tree->currentIndex();
+        Directory = dialog->path_of(item);
+        CurrentPath = Directory;
+        DisplayName = item.data(Qt::DisplayRole).toString();
+        ImageIndex = Directory == QLatin1String("/") ? QAbstractFileIconProvider::Drive
+                                                     : QAbstractFileIconProvider::Folder;
+    }
+    delete dialog;
+    return chosen;
+}
+
+void TBrowseFolder::initialized(QDialog* dialog, QWidget* foreground) {
+    DialogHandle = dialog;
+    if (foreground) {
+        const QRect f = foreground->frameGeometry();
+        const QRect d = dialog->frameGeometry();
+        dialog->move(f.left() + f.width() / 2 - d.width() / 2, f.top() + f.height() / 4);
+    }
+}
+
+void TBrowseFolder::create_custom_button(QDialog* dialog) {
+    QAbstractButton* control = nullptr;
+    if (CustomButtonType == btCheckBox) {
+        auto* box = new QCheckBox(FCustomButtonCaption, dialog);
+        box->setChecked(CustomButtonChecked);
+        control = box;
+    } else {
+        auto* button = new QPushButton(FCustomButtonCaption, dialog);
+        button->setAutoDefault(false);
+        control = button;
+    }
+    control->setObjectName(QStringLiteral("custom_button"));
+    control->setGeometry(12, 270, FCustomButtonWidth, 23);
+    control->setEnabled(FCustomButtonEnabled);
+    control->show();
+    connect(control, &QAbstractButton::clicked, this, [this, dialog] {
+        if (OnCustomButtonClick) OnCustomButtonClick(this, dialog);
+    });
+    CustomButtonHandle = control;
+}
+
+void TBrowseFolder::selection_changed(const QModelIndex& item, const QString& path) {
+    CurrentPath = path;
+    if (ShowPathInStatusArea && FStatus)
+        FStatus->setText(
+            QString::fromStdString(bkt::ShortenPath(CurrentPath.toStdString(), '/', "...", 35)));
+    const bool has_path = !path.isEmpty();
+    if (FOk) FOk->setEnabled(has_path);
+    if (SyncCustomButton) setCustomButtonEnabled(has_path);
+    if (OnSelectionChanged) OnSelectionChanged(this, DialogHandle, item, CurrentPath);
+}

@@ -1,0 +1,473 @@
+#include "components/BrowseFolder.h"
+#include "fakes.h"
+#include "forms/u_main.h"
+#include "forms/u_new.h"
+#include "forms/u_programs.h"
+#include "platform/application.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileSystemModel>
+#include <QFrame>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QRegularExpression>
+#include <QSortFilterProxyModel>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+#include <QTreeView>
+#include <functional>
+
+namespace {
+
+void fill(int n) {
+    for (int i = 0; i < n; ++i) {
+        const std::string s = std::to_string(i);
+        run_prgs[i] = {"p" + s, "/bin/p" + s, "-" + s, "/w" + s + "/", i % 2 == 0};
+    }
+    run_prgs_count = n;
+}
+
+bool same(const ARRAY_RUN_PRGS_TYPE& a, const ARRAY_RUN_PRGS_TYPE& b) {
+    return a.name == b.name && a.path == b.path && a.comm == b.comm && a.work == b.work &&
+           a.run == b.run;
+}
+
+QStringList lines(const Tprograms& d) {
+    QStringList out;
+    for (int i = 0; i < d.ls_programs->count(); ++i)
+        out << d.ls_programs->item(i)->text();
+    return out;
+}
+
+// Runs `action` once on the modal dialog named `name`, as soon as it is up.
+void when_modal(const QString& name, std::function<void(QWidget*)> action) {
+    auto* poll = new QTimer(qApp);
+    QObject::connect(poll, &QTimer::timeout, poll, [poll, name, action] {
+        QWidget* modal = QApplication::activeModalWidget();
+        if (!modal || modal->objectName() != name) return;
+        poll->stop();
+        poll->deleteLater();
+        action(modal);
+    });
+    poll->start(10);
+}
+
+Tnew* entry(QWidget* w) {
+    return static_cast<Tnew*>(w);
+}
+
+// An entry dialog opened for `index` (-1: a new entry) as the list dialog opens it.
+void open_for(int index) {
+    edit_is_new = index < 0;
+    edit_index = index < 0 ? edit_prgs_count : index;
+    dlg_left = 70;
+    dlg_top = 50;
+}
+
+QString browse_current(QWidget* dialog) {
+    auto* tree = dialog->findChild<QTreeView*>("tree");
+    auto* proxy = static_cast<QSortFilterProxyModel*>(tree->model());
+    return static_cast<QFileSystemModel*>(proxy->sourceModel())
+        ->filePath(proxy->mapToSource(tree->currentIndex()));
+}
+
+} // namespace
+
+class TestNew : public QObject {
+    Q_OBJECT
+
+    QTemporaryDir scratch;
+
+private slots:
+    void init() {
+        bkt::reset_application_terminated();
+        run_prgs_count = 0;
+        edit_prgs_count = 0;
+        edit_accepted = false;
+    }
+
+    void layout() {
+        fill(1);
+        edit_prgs[0] = run_prgs[0];
+        edit_prgs_count = 1;
+        open_for(-1);
+        Tnew d;
+        QCOMPARE(d.objectName(), QString("new"));
+        QCOMPARE(d.windowTitle(), QStringLiteral("Futtatandó programok - Új program"));
+        QCOMPARE(d.size(), QSize(361, 217));
+        QCOMPARE(d.minimumSize(), d.maximumSize());
+        QVERIFY(!(d.windowFlags() & (Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint)));
+        QVERIFY(d.windowFlags() & Qt::WindowCloseButtonHint);
+        struct Control {
+            QWidget* widget;
+            const char* name;
+            QRect geometry;
+            QString text;
+        };
+        const Control controls[] = {
+            {d.lb_name, "lb_name", {8, 8, 305, 17}, "Program neve:"},
+            {d.ed_name, "ed_name", {8, 24, 305, 21}, ""},
+            {d.lb_path, "lb_path", {8, 48, 305, 17}, "Program elérési útja:"},
+            {d.ed_path, "ed_path", {8, 64, 305, 21}, ""},
+            {d.bbt_path, "bbt_path", {320, 58, 33, 33}, ""},
+            {d.lb_comm, "lb_comm", {8, 88, 305, 17}, "Program parancssori paraméterei:"},
+            {d.ed_comm, "ed_comm", {8, 104, 305, 21}, ""},
+            {d.lb_work, "lb_work", {8, 128, 305, 17}, "Program induló könyvtára:"},
+            {d.ed_work, "ed_work", {8, 144, 305, 21}, ""},
+            {d.bbt_work, "bbt_work", {320, 138, 33, 33}, ""},
+            {d.bev_line, "bev_line", {8, 176, 305, 9}, ""},
+            {d.bbt_ok, "bbt_ok", {8, 184, 201, 25}, "&Ok"},
+            {d.bbt_cancel, "bbt_cancel", {216, 184, 97, 25}, "&Mégsem"},
+        };
+        for (const Control& c : controls) {
+            QCOMPARE(d.findChild<QWidget*>(c.name), c.widget);
+            QCOMPARE(c.widget->geometry(), c.geometry);
+            if (auto* l = qobject_cast<QLabel*>(c.widget)) QCOMPARE(l->text(), c.text);
+            if (auto* e = qobject_cast<QLineEdit*>(c.widget)) QCOMPARE(e->text(), c.text);
+            if (auto* b = qobject_cast<QPushButton*>(c.widget)) {
+                QCOMPARE(b->text(), c.text);
+                QVERIFY(!b->icon().isNull());
+            }
+        }
+        QCOMPARE(d.bbt_path->iconSize(), QSize(16, 16));
+        QCOMPARE(d.bbt_ok->iconSize(), QSize(18, 18));
+        QVERIFY(d.bbt_ok->isDefault() && !d.bbt_ok->isEnabled());
+        QVERIFY(!d.bbt_cancel->isDefault());
+
+        // The folder browser as the dialog sets it up.
+        QCOMPARE(bkt::shell_flags(d.bdlg->Flags), 5);
+        QVERIFY(!d.bdlg->ShowPathInStatusArea && !d.bdlg->SyncCustomButton);
+        QVERIFY(!d.bdlg->CustomButtonVisible && d.bdlg->RootFolder == foDesktopExpanded);
+
+        d.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&d));
+        QCOMPARE(d.pos(), QPoint(70, 50));
+        QTRY_COMPARE(QApplication::focusWidget(), d.ed_name);
+        const QList<QWidget*> order = {d.ed_name, d.ed_path,  d.bbt_path, d.ed_comm,
+                                       d.ed_work, d.bbt_work, d.bbt_ok,   d.bbt_cancel};
+        QList<QWidget*> seen;
+        QWidget* w = d.ed_name;
+        do {
+            if ((w->focusPolicy() & Qt::TabFocus) && w->isEnabled()) seen << w;
+            w = w->nextInFocusChain();
+        } while (w != d.ed_name);
+        QCOMPARE(seen, order.mid(0, 6) + order.mid(7)); // OK is off until there is a name
+    }
+
+    void opening_data() {
+        QTest::addColumn<bool>("is_new");
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("path");
+        QTest::addColumn<bool>("ok");
+        QTest::newRow("add") << true << "x"
+                             << "/bin/x" << false;
+        QTest::newRow("modify") << false << "x"
+                                << "/bin/x" << true;
+        QTest::newRow("modify, blank name") << false << " \t"
+                                            << "/bin/x" << false;
+        QTest::newRow("modify, blank path") << false << "x"
+                                            << "" << false;
+    }
+    void opening() {
+        QFETCH(bool, is_new);
+        QFETCH(QString, name);
+        QFETCH(QString, path);
+        QFETCH(bool, ok);
+        edit_prgs[0] = {name.toStdString(), path.toStdString(), "-v", "/tmp/", false};
+        edit_prgs_count = 1;
+        open_for(is_new ? -1 : 0);
+        edit_prgs[1] = {"stale", "/stale", "s", "/s/", true}; // the free slot
+        edit_accepted = true;
+        Tnew d;
+        QVERIFY(!edit_accepted);
+        QCOMPARE(d.windowTitle(),
+                 is_new ? QStringLiteral("Futtatandó programok - Új program")
+                        : QStringLiteral("Futtatandó programok - Program módosítása"));
+        const QStringList texts = {d.ed_name->text(), d.ed_path->text(), d.ed_comm->text(),
+                                   d.ed_work->text()};
+        const QStringList expected =
+            is_new ? QStringList{"", "", "", ""} : QStringList{name, path, "-v", "/tmp/"};
+        QCOMPARE(texts, expected);
+        QCOMPARE(d.bbt_ok->isEnabled(), ok);
+    }
+
+    // OK follows the trimmed name and path as the user types; the parameters
+    // and the start directory do not count.
+    void checkOk_data() {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("path");
+        QTest::addColumn<bool>("ok");
+        QTest::newRow("both") << "Mail"
+                              << "/usr/bin/mail" << true;
+        QTest::newRow("three blanks") << "   "
+                                      << "/usr/bin/mail" << false;
+        QTest::newRow("leading blank") << " Mail"
+                                       << "/usr/bin/mail" << true;
+        QTest::newRow("no path") << "Mail"
+                                 << "" << false;
+        QTest::newRow("blank path") << "Mail"
+                                    << " " << false;
+        QTest::newRow("nothing") << ""
+                                 << "" << false;
+    }
+    void checkOk() {
+        QFETCH(QString, name);
+        QFETCH(QString, path);
+        QFETCH(bool, ok);
+        open_for(-1);
+        Tnew d;
+        d.show();
+        QVERIFY(QTest::qWaitForWindowActive(&d));
+        QTest::keyClicks(d.ed_name, name);
+        QTest::keyClicks(d.ed_path, path);
+        QTest::keyClicks(d.ed_comm, "-x");
+        QTest::keyClicks(d.ed_work, "/tmp/");
+        QCOMPARE(d.bbt_ok->isEnabled(), ok);
+        // Enter presses OK only while it is enabled.
+        QTest::keyClick(d.ed_work, Qt::Key_Return);
+        QCOMPARE(edit_accepted, ok);
+        QCOMPARE(d.isVisible(), !ok);
+        if (ok) {
+            QVERIFY(
+                same(edit_prgs[0], {name.toStdString(), path.toStdString(), "-x", "/tmp/", true}));
+        }
+    }
+
+    void escDoesNotClose() {
+        open_for(-1);
+        Tnew d;
+        d.show();
+        QVERIFY(QTest::qWaitForWindowActive(&d));
+        QTest::keyClicks(d.ed_name, "Mail");
+        for (QWidget* w : {static_cast<QWidget*>(d.ed_name), static_cast<QWidget*>(d.bbt_cancel),
+                           static_cast<QWidget*>(&d)})
+            QTest::keyClick(w, Qt::Key_Escape);
+        QCoreApplication::processEvents();
+        QVERIFY(d.isVisible());
+        QCOMPARE(d.ed_name->text(), QString("Mail"));
+        QVERIFY(!edit_accepted);
+    }
+
+    void f1OpensHelpAndKeepsTheDialog() {
+        MainFixture fx;
+        auto* w = new Tmain(fx.services());
+        open_for(-1);
+        {
+            Tnew d;
+            d.show();
+            QVERIFY(QTest::qWaitForWindowActive(&d));
+            QTest::keyClick(d.ed_path, Qt::Key_F1, Qt::ShiftModifier);
+            QCOMPARE(fx.help->shown.size(), std::size_t(1));
+            QVERIFY(d.isVisible());
+        }
+        delete w;
+    }
+
+    // The real entry dialog opened by the list dialog's buttons.
+    void addThenCancelChangesNothing_data() {
+        QTest::addColumn<bool>("close_box");
+        QTest::newRow("Mégsem") << false;
+        QTest::newRow("close box") << true;
+    }
+    void addThenCancelChangesNothing() {
+        QFETCH(bool, close_box);
+        fill(2);
+        Tprograms d;
+        d.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&d));
+        edit_prgs[2] = {"free", "/free", "", "", false};
+        bool seen = false;
+        when_modal("new", [&](QWidget* w) {
+            seen = w->pos() == d.pos();
+            QTest::keyClicks(entry(w)->ed_name, "Mail");
+            QTest::keyClicks(entry(w)->ed_path, "/usr/bin/mail");
+            if (close_box)
+                w->close();
+            else
+                QTest::mouseClick(entry(w)->bbt_cancel, Qt::LeftButton);
+        });
+        d.bbt_add->click();
+        QVERIFY(seen); // it lay over the list dialog
+        QCOMPARE(edit_prgs_count, 2);
+        QCOMPARE(lines(d), (QStringList{"p0", "p1"}));
+        QVERIFY(same(edit_prgs[2], {"free", "/free", "", "", false}));
+        QVERIFY(!QApplication::activeModalWidget());
+    }
+
+    void addThenOkAppendsAndKeepsTheSelection() {
+        fill(3);
+        Tprograms d;
+        d.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&d));
+        d.ls_programs->setCurrentRow(1);
+        when_modal("new", [&](QWidget* w) {
+            QTest::keyClicks(entry(w)->ed_name, " Mail");
+            QTest::keyClicks(entry(w)->ed_path, "/usr/bin/mail");
+            QTest::keyClicks(entry(w)->ed_comm, " -f  box ");
+            QTest::mouseClick(entry(w)->bbt_ok, Qt::LeftButton);
+        });
+        d.bbt_add->click();
+        QCOMPARE(edit_prgs_count, 4);
+        QCOMPARE(lines(d), (QStringList{"p0", "p1", "p2", " Mail"}));
+        QCOMPARE(d.ItemIndex(), 1);
+        QVERIFY(same(edit_prgs[3], {" Mail", "/usr/bin/mail", " -f  box ", "", true}));
+        QCOMPARE(run_prgs_count, 3); // committed only by the list dialog's OK
+    }
+
+    void modifyTicksAnUntickedEntry() {
+        fill(2);
+        // Bytes that are not UTF-8 stay as they are while their field is untouched.
+        run_prgs[1].comm = "-\xE9";
+        Tprograms d;
+        d.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&d));
+        d.ls_programs->setCurrentRow(1);
+        QVERIFY(!edit_prgs[1].run);
+        const ARRAY_RUN_PRGS_TYPE before = edit_prgs[1];
+        QString title;
+        when_modal("new", [&](QWidget* w) {
+            title = w->windowTitle();
+            QVERIFY(entry(w)->bbt_ok->isEnabled());
+            QTest::keyClick(entry(w)->ed_name, Qt::Key_Return);
+        });
+        d.bbt_modify->click();
+        QCOMPARE(title, QStringLiteral("Futtatandó programok - Program módosítása"));
+        QCOMPARE(lines(d), (QStringList{"p0", "p1"}));
+        QCOMPARE(edit_prgs_count, 2);
+        QVERIFY(same(edit_prgs[1], {before.name, before.path, before.comm, before.work, true}));
+        QCOMPARE(d.ItemIndex(), 1);
+
+        // A changed name rewrites the selected line.
+        when_modal("new", [&](QWidget* w) {
+            entry(w)->ed_name->setText("renamed");
+            QTest::mouseClick(entry(w)->bbt_ok, Qt::LeftButton);
+        });
+        d.bbt_modify->click();
+        QCOMPARE(lines(d), (QStringList{"p0", "renamed"}));
+        QCOMPARE(edit_prgs[1].name, std::string("renamed"));
+    }
+
+    void fileDialog() {
+        QVERIFY(scratch.isValid());
+        const QString dir = scratch.path() + "/bin";
+        QVERIFY(QDir().mkpath(dir));
+        QFile prog(dir + "/prog");
+        QVERIFY(prog.open(QIODevice::WriteOnly));
+        prog.close();
+        prog.setPermissions(prog.permissions() | QFileDevice::ExeOwner);
+        QFile text(dir + "/readme.txt");
+        QVERIFY(text.open(QIODevice::WriteOnly));
+        text.close();
+        text.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+        QVERIFY(QFile::link(dir + "/prog", dir + "/link"));
+
+        open_for(-1);
+        Tnew d;
+        d.show();
+        QVERIFY(QTest::qWaitForWindowActive(&d));
+        // An empty field starts at the root; cancelling changes nothing.
+        QString start;
+        when_modal("odlg", [&](QWidget* w) {
+            start = static_cast<QFileDialog*>(w)->directory().absolutePath();
+            static_cast<QFileDialog*>(w)->reject();
+        });
+        d.bbt_pathClick();
+        QCOMPARE(start, QString("/"));
+        QVERIFY(d.ed_path->text().isEmpty());
+
+        d.ed_path->setText(dir + "/link");
+        bool executables_only = false, all_files = false;
+        QString title;
+        when_modal("odlg", [&](QWidget* w) {
+            auto* f = static_cast<QFileDialog*>(w);
+            title = f->windowTitle();
+            start = f->directory().absolutePath();
+            auto* proxy = f->proxyModel();
+            auto* files = static_cast<QFileSystemModel*>(proxy->sourceModel());
+            // The first filter shows programs and folders, the second every file.
+            QTRY_VERIFY(proxy->mapFromSource(files->index(dir + "/prog")).isValid());
+            executables_only = !proxy->mapFromSource(files->index(dir + "/readme.txt")).isValid();
+            f->selectNameFilter(f->nameFilters().at(1));
+            emit f->filterSelected(f->nameFilters().at(1));
+            all_files = proxy->mapFromSource(files->index(dir + "/readme.txt")).isValid();
+            f->selectFile(dir + "/link");
+            static_cast<QDialog*>(f)->accept(); // as its Open button does
+        });
+        d.bbt_pathClick();
+        QCOMPARE(title, QStringLiteral("Bokarti - Futtatandó program kiválasztása"));
+        QCOMPARE(start, dir);
+        QVERIFY(executables_only);
+        QVERIFY(all_files);
+        QCOMPARE(d.ed_path->text(), QFileInfo(dir + "/prog").canonicalFilePath());
+    }
+
+    void startDirectory_data() {
+        QTest::addColumn<QString>("field");
+        QTest::addColumn<QString>("preselected"); // relative to the scratch folder, or absolute
+        QTest::addColumn<QString>("chosen");      // empty: cancel
+        QTest::addColumn<QString>("after");
+        QTest::newRow("empty: the root") << ""
+                                         << "/"
+                                         << "/"
+                                         << "/";
+        QTest::newRow("folder with slash") << "w/a/"
+                                           << "w/a"
+                                           << "w/a/b"
+                                           << "w/a/b/";
+        QTest::newRow("blanks around") << "  w/a  "
+                                       << "w/a"
+                                       << "w/a"
+                                       << "w/a/";
+        QTest::newRow("missing, cancelled") << "/no/such/dir/"
+                                            << "/"
+                                            << ""
+                                            << "/no/such/dir/";
+    }
+    void startDirectory() {
+        QFETCH(QString, field);
+        QFETCH(QString, preselected);
+        QFETCH(QString, chosen);
+        QFETCH(QString, after);
+        QVERIFY(QDir().mkpath(scratch.path() + "/w/a/b"));
+        auto full = [this](QString text) {
+            return text.replace(QRegularExpression("\\bw/"), scratch.path() + "/w/");
+        };
+        open_for(-1);
+        Tnew d;
+        d.show();
+        QVERIFY(QTest::qWaitForWindowActive(&d));
+        d.ed_work->setText(full(field));
+        QString title, status = "?", current;
+        bool custom = true;
+        when_modal("browse_folder", [&](QWidget* w) {
+            title = w->findChild<QLabel*>("title")->text();
+            status = w->findChild<QLabel*>("status")->text();
+            custom = w->findChild<QAbstractButton*>("custom_button") != nullptr;
+            current = browse_current(w);
+            if (chosen.isEmpty()) {
+                w->findChild<QPushButton*>("cancel")->click();
+                return;
+            }
+            auto* tree = w->findChild<QTreeView*>("tree");
+            auto* proxy = static_cast<QSortFilterProxyModel*>(tree->model());
+            tree->setCurrentIndex(proxy->mapFromSource(
+                static_cast<QFileSystemModel*>(proxy->sourceModel())->index(full(chosen))));
+            QTest::mouseClick(w->findChild<QPushButton*>("ok"), Qt::LeftButton);
+        });
+        d.bbt_workClick();
+        QCOMPARE(title, QStringLiteral("Program induló könyvtárának kiválasztása"));
+        QCOMPARE(status, QString()); // the path is not shown
+        QVERIFY(!custom);
+        QCOMPARE(current, full(preselected));
+        QCOMPARE(d.ed_work->text(), full(after));
+        QVERIFY(!d.bbt_ok->isEnabled()); // the start directory does not count
+    }
+};
+
+QTEST_MAIN(TestNew)
+#include "test_new.moc"
