@@ -14,6 +14,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <limits>
 #include <QSortFilterProxyModel>
 
 namespace {
@@ -79,6 +80,8 @@ Tnew::Tnew(QWidget* parent)
         auto* e = new QLineEdit(this);
         e->setObjectName(QLatin1String(name));
         e->setGeometry(8, top, 305, 21);
+        // Stored texts have no length limit; a field must not cut them.
+        e->setMaxLength(std::numeric_limits<int>::max());
         return e;
     };
     using bkt::PictureButton;

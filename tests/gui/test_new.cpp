@@ -323,6 +323,8 @@ private slots:
         fill(2);
         // Bytes that are not UTF-8 stay as they are while their field is untouched.
         run_prgs[1].comm = "-\xE9";
+        // Nor is a long text cut to an edit field's default limit.
+        run_prgs[1].work = std::string(40000, 'w');
         Tprograms d;
         d.show();
         QVERIFY(QTest::qWaitForWindowExposed(&d));
