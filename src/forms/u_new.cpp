@@ -14,8 +14,8 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
-#include <limits>
 #include <QSortFilterProxyModel>
+#include <limits>
 
 namespace {
 
