@@ -1,4 +1,5 @@
 #include "components/BrowseFolder.h"
+#include "modal.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -14,19 +15,6 @@
 #include <functional>
 
 namespace {
-
-// Runs `action` once on the modal dialog named `name`, as soon as it is up.
-void when_modal(const QString& name, std::function<void(QWidget*)> action) {
-    auto* poll = new QTimer(qApp);
-    QObject::connect(poll, &QTimer::timeout, poll, [poll, name, action] {
-        QWidget* modal = QApplication::activeModalWidget();
-        if (!modal || modal->objectName() != name) return;
-        poll->stop();
-        poll->deleteLater();
-        action(modal);
-    });
-    poll->start(10);
-}
 
 QTreeView* tree_of(QWidget* dialog) {
     return dialog->findChild<QTreeView*>("tree");

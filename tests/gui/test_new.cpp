@@ -3,6 +3,7 @@
 #include "forms/u_main.h"
 #include "forms/u_new.h"
 #include "forms/u_programs.h"
+#include "modal.h"
 #include "platform/application.h"
 
 #include <QApplication>
@@ -42,19 +43,6 @@ QStringList lines(const Tprograms& d) {
     for (int i = 0; i < d.ls_programs->count(); ++i)
         out << d.ls_programs->item(i)->text();
     return out;
-}
-
-// Runs `action` once on the modal dialog named `name`, as soon as it is up.
-void when_modal(const QString& name, std::function<void(QWidget*)> action) {
-    auto* poll = new QTimer(qApp);
-    QObject::connect(poll, &QTimer::timeout, poll, [poll, name, action] {
-        QWidget* modal = QApplication::activeModalWidget();
-        if (!modal || modal->objectName() != name) return;
-        poll->stop();
-        poll->deleteLater();
-        action(modal);
-    });
-    poll->start(10);
 }
 
 Tnew* entry(QWidget* w) {

@@ -2,6 +2,7 @@
 #include "files.h"
 #include "forms/u_main.h"
 #include "forms/u_programs.h"
+#include "modal.h"
 #include "platform/application.h"
 
 #include <QApplication>
@@ -47,19 +48,6 @@ bool same(const ARRAY_RUN_PRGS_TYPE& a, const ARRAY_RUN_PRGS_TYPE& b) {
 // The point of line `row` at x in the list's client area.
 QPoint line_point(const Tprograms& d, int row, int x) {
     return {x, d.ls_programs->visualRect(d.ls_programs->model()->index(row, 0)).center().y()};
-}
-
-// Runs `action` once on the modal dialog named `name`, as soon as it is up.
-void when_modal(const QString& name, std::function<void(QWidget*)> action) {
-    auto* poll = new QTimer(qApp);
-    QObject::connect(poll, &QTimer::timeout, poll, [poll, name, action] {
-        QWidget* modal = QApplication::activeModalWidget();
-        if (!modal || modal->objectName() != name) return;
-        poll->stop();
-        poll->deleteLater();
-        action(modal);
-    });
-    poll->start(10);
 }
 
 // A double-click as widgets get it: the second press comes as the double-click.
