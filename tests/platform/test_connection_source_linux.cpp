@@ -51,8 +51,8 @@ private slots:
         QFETCH(QString, links);
         QFETCH(QString, expected);
         std::vector<std::unique_ptr<netlab::Link>> made;
-        for (const QString& spec : links.split(';', Qt::SkipEmptyParts)) {
-            const QStringList w = spec.split(' ', Qt::SkipEmptyParts);
+        for (const QString& description : links.split(';', Qt::SkipEmptyParts)) {
+            const QStringList w = description.split(' ', Qt::SkipEmptyParts);
             QVERIFY(w.size() >= 3);
             made.push_back(std::make_unique<netlab::Link>(w[0], w[1] == "ppp"));
             netlab::Link& link = *made.back();
