@@ -2,6 +2,7 @@
 
 #include "about_info.h"
 #include "components/URLLabel.h"
+#include "components/button_pictures.h"
 #include "components/key_preview.h"
 #include "components/radar.h"
 #include "u_main.h"
@@ -12,7 +13,6 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QPainter>
-#include <QPainterPath>
 #include <QPushButton>
 #include <QScreen>
 #include <QTimer>
@@ -20,27 +20,6 @@
 int logo_frame = 0;
 
 namespace {
-
-// The green tick of the OK button.
-QIcon tick_icon() {
-    QIcon icon;
-    for (int size : {16, 24, 32}) {
-        QPixmap pixmap(size, size);
-        pixmap.fill(Qt::transparent);
-        QPainter p(&pixmap);
-        p.setRenderHint(QPainter::Antialiasing);
-        const qreal s = size;
-        QPainterPath path;
-        path.moveTo(s * 0.15, s * 0.55);
-        path.lineTo(s * 0.40, s * 0.80);
-        path.lineTo(s * 0.85, s * 0.22);
-        p.setPen(QPen(QColor(0, 140, 0), s * 0.16, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
-        p.drawPath(path);
-        p.end();
-        icon.addPixmap(pixmap);
-    }
-    return icon;
-}
 
 QLabel* label(QWidget* form, const char* name, const QRect& geometry, Qt::Alignment align) {
     auto* l = new QLabel(form);
@@ -122,7 +101,8 @@ Tabout::Tabout(QWidget* parent)
     ulb_web3 = link(this, "ulb_web3", 144, web3, web3);
     Bevel1 = bevel(this, "Bevel1", QRect(48, 160, 249, 9));
 
-    bbt_ok = new QPushButton(tick_icon(), QStringLiteral("&Ok"), this);
+    bbt_ok = new QPushButton(bkt::ok_picture(), QStringLiteral("&Ok"), this);
+    bbt_ok->setIconSize(QSize(18, 18));
     bbt_ok->setObjectName(QStringLiteral("bbt_ok"));
     bbt_ok->setGeometry(232, 8, 67, 33);
     bbt_ok->setDefault(true);
