@@ -1,6 +1,7 @@
 #include "BrowseFolder.h"
 
 #include "core/pathrules.h"
+#include "form_style.h"
 
 #include <QAbstractFileIconProvider>
 #include <QApplication>
@@ -53,9 +54,7 @@ private:
 class BrowseDialog : public QDialog {
 public:
     BrowseDialog(QWidget* owner, const QString& root, const QString& keep, bool status_line)
-        : QDialog(owner, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
-                             Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint |
-                             Qt::MSWindowsFixedSizeDialogHint) {
+        : QDialog(owner, bkt::fixed_dialog_flags) {
         setObjectName(QStringLiteral("browse_folder"));
         setWindowTitle(QStringLiteral("Mappa tallózása"));
         setFixedSize(320, 305);

@@ -3,6 +3,7 @@
 #include "about_info.h"
 #include "components/URLLabel.h"
 #include "components/button_pictures.h"
+#include "components/form_style.h"
 #include "components/key_preview.h"
 #include "components/radar.h"
 #include "u_main.h"
@@ -66,17 +67,10 @@ TURLLabel* link(QWidget* form, const char* name, int top, const QString& caption
 
 } // namespace
 
-Tabout::Tabout(QWidget* parent)
-    : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
-                          Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint |
-                          Qt::MSWindowsFixedSizeDialogHint) {
+Tabout::Tabout(QWidget* parent) : QDialog(parent, bkt::fixed_dialog_flags) {
     setObjectName(QStringLiteral("about"));
     setAttribute(Qt::WA_DeleteOnClose);
-    // The desktop's face in place of the 8-point system face, at the pixel
-    // height the layout was drawn for.
-    QFont face = QApplication::font();
-    face.setPixelSize(11);
-    setFont(face);
+    bkt::use_form_font(this);
 
     im_logo = label(this, "im_logo", QRect(8, 8, 32, 32), Qt::AlignTop);
     im_logo->setScaledContents(true);

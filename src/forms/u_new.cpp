@@ -2,6 +2,7 @@
 
 #include "components/BrowseFolder.h"
 #include "components/button_pictures.h"
+#include "components/form_style.h"
 #include "components/key_preview.h"
 #include "core/pathrules.h"
 #include "core/prgtable.h"
@@ -60,14 +61,9 @@ std::string stored(const QLineEdit* edit, const std::string& before) {
 
 } // namespace
 
-Tnew::Tnew(QWidget* parent)
-    : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
-                          Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint |
-                          Qt::MSWindowsFixedSizeDialogHint) {
+Tnew::Tnew(QWidget* parent) : QDialog(parent, bkt::fixed_dialog_flags) {
     setObjectName(QStringLiteral("new"));
-    QFont form_font = font();
-    form_font.setPixelSize(11);
-    setFont(form_font);
+    bkt::use_form_font(this);
 
     auto label = [this](const char* name, const QString& caption, int top) {
         auto* l = new QLabel(caption, this);

@@ -1,6 +1,7 @@
 #include "u_programs.h"
 
 #include "components/button_pictures.h"
+#include "components/form_style.h"
 #include "components/key_preview.h"
 #include "u_main.h"
 #include "u_new.h"
@@ -56,14 +57,9 @@ QString line_text(const ARRAY_RUN_PRGS_TYPE& entry) {
 
 } // namespace
 
-Tprograms::Tprograms(QWidget* parent)
-    : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
-                          Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint |
-                          Qt::MSWindowsFixedSizeDialogHint) {
+Tprograms::Tprograms(QWidget* parent) : QDialog(parent, bkt::fixed_dialog_flags) {
     setObjectName(QStringLiteral("programs"));
-    QFont form_font = font();
-    form_font.setPixelSize(11);
-    setFont(form_font);
+    bkt::use_form_font(this);
 
     using bkt::PictureButton;
     using Layout = PictureButton::Layout;
