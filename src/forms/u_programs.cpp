@@ -175,18 +175,23 @@ void Tprograms::FormKeyDown(QKeyEvent* event) {
     if (bkt::is_help_key(event) && main_window) main_window->pm_helpClick();
 }
 
-void Tprograms::bbt_addClick() {
-    // The button is off at a full table; a stray call must not write past it.
-    if (edit_prgs_count >= MAX_PRGS) return;
+bool Tprograms::open_entry(int index, bool is_new) {
     dlg_left = x();
     dlg_top = y();
-    edit_index = edit_prgs_count;
-    edit_is_new = true;
+    edit_index = index;
+    edit_is_new = is_new;
+    // A leftover acceptance must not add or change an entry.
     edit_accepted = false;
     auto* dialog = new Tnew();
     dialog->setAttribute(Qt::WA_DeleteOnClose);
     dialog->exec();
-    if (edit_accepted) {
+    return edit_accepted;
+}
+
+void Tprograms::bbt_addClick() {
+    // The button is off at a full table; a stray call must not write past it.
+    if (edit_prgs_count >= MAX_PRGS) return;
+    if (open_entry(edit_prgs_count, true)) {
         ++edit_prgs_count;
         ls_programs->addItem(line_text(edit_prgs[edit_prgs_count - 1]));
         check_buttons();
@@ -196,15 +201,7 @@ void Tprograms::bbt_addClick() {
 void Tprograms::bbt_modifyClick() {
     const int p = ItemIndex();
     if (p == -1) return;
-    dlg_left = x();
-    dlg_top = y();
-    edit_index = p;
-    edit_is_new = false;
-    edit_accepted = false;
-    auto* dialog = new Tnew();
-    dialog->setAttribute(Qt::WA_DeleteOnClose);
-    dialog->exec();
-    if (edit_accepted) {
+    if (open_entry(p, false)) {
         ls_programs->item(p)->setText(line_text(edit_prgs[p]));
         check_buttons();
     }

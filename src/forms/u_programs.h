@@ -54,4 +54,6 @@ protected:
 private:
     void select_line(int p);
     void flip(int p);
+    // Opens the entry dialog on slot `index`; true when it stored the entry.
+    bool open_entry(int index, bool is_new);
 };
