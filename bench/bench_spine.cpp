@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Prints how long the settings file takes to load and save at its largest, and
 // how much CPU time the splash wait uses.
 #include "core/inifile.h"

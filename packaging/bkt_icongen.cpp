@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Writes the program's icon into an icon theme tree, one PNG per size, from the
 // same drawing code as the tray icon, so the two never drift apart.
 //   bkt_icongen OUTDIR SIZE...   writes OUTDIR/SIZExSIZE/apps/bkt.png

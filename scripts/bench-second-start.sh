@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Prints how long a second start of the program takes to end while a first one
 # runs (offscreen, in a runtime folder of its own). Its floor is the splash's
 # minimum time, 3.456 s.

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Prints Bokarti's figures: settings file load/save, the splash wait's CPU time,
 # and build/bkt's resident memory and CPU time after 30 s idle, animation on and off.
 # Needs a built tree (cmake --build --preset default) and xvfb + trayer for the idle run.

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Cross-compiles the Qt-free core with the Windows connection source and
 # program starter (32-bit mingw-w64), and links a small program over them.
 set -euo pipefail

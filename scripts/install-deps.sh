@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Installs what building, running and testing Bokarti needs on Debian 12.
 #   install-deps.sh          build and run
 #   install-deps.sh --test   also everything the test suite uses

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Builds Bokarti and starts it (it needs a desktop session with a tray).
 set -euo pipefail
 cd "$(dirname "$0")/.."

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Builds and runs every test: the normal build, then again with AddressSanitizer
 # and UndefinedBehaviorSanitizer, then the Windows layers cross-compiled.
 set -euo pipefail

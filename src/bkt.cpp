@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Bokarti: starts the user's programs when a dial-up connection comes up.
 #include "forms/u_main.h"
 #include "forms/u_splash.h"

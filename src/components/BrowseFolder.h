@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A folder picker component: holds the dialog's settings, opens a modal
 // folder tree over the file system and reports what the user chose.
 //

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The tray icon: an image list it cycles through, a tooltip, a popup menu on
 // the right button and the menu's default item on a double-click, both only
 // while the menu's AutoPopup is on.

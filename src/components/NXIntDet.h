@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Watches the dial-up connection: one poll a second, an event when it comes up
 // and one when it goes down.
 #pragma once

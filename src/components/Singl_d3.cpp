@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "Singl_d3.h"
 
 #include "platform/application.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Keeps the program to one running instance per user: a newly started instance
 // announces itself, an older one comes forward and answers, and the newer one ends.
 #pragma once

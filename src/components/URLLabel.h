@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A label that works as a hyperlink: a second font while the pointer is over
 // it, and a mouse press opens its address on the desktop.
 #pragma once

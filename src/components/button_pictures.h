@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The small pictures of the dialogs' buttons and the list's tick boxes, drawn
 // by code at their pixel sizes so each pixel is placed on purpose.
 #pragma once

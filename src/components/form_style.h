@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // What every dialog of the program shares: a fixed border with only the close
 // box, and the desktop's face at the pixel height the layouts were drawn for.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Lets a form see every key press before its controls do, as the forms' F1
 // handling needs: the handler runs first and may swallow the key.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A push button with a picture that can also sit above or below its caption,
 // which QPushButton cannot do; to the left it paints as a plain QPushButton.
 #pragma once

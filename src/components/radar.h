@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The program's pictures, drawn by code so they stay sharp at any size: the
 // green radar screen whose sweep turns 45 degrees clockwise per frame.
 #pragma once

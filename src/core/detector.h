@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The dial-up detector's poll, free of timers and windows.
 #pragma once
 

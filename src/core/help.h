@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Help: which document F1 opens, and the interface that opens it.
 #pragma once
 

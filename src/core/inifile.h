@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The settings file "bkt.ini": its line rules, its keys and its exact bytes.
 // It looks like an INI file but is read by its own rules, not by an INI parser.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The single-instance exchange: an announcement (0) or an answer (1) carrying
 // the sender's 32-bit millisecond stamp, and what a receiving guard does with it.
 #pragma once

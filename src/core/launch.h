@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // What the launcher starts for a table, and the interface it starts through.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Path rules of the launcher and the entry dialog. Each rule is written once for
 // a separator and a root, so the same code serves "/" paths and "C:\" paths.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The program table: the committed list, its working copy and the hand-over
 // variables between the list dialog and the entry dialog. Texts are bytes as
 // they came from the settings file or the keyboard; nothing here re-encodes them.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Start-up rules that need no window: where the settings file lies and how
 // long the splash stays up.
 #pragma once

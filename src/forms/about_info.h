@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Who made the program and where to reach them, as the about box shows it.
 // The addresses are placeholders under the reserved example domains.
 #pragma once

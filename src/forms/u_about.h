@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The about box: name, version, author and links beside the animated logo.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The main window: never shown; it owns the tray icon and its menu, the
 // connection detector, the single-instance guard, the options and the launcher.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The program entry dialog: edits one entry of the working copy, the one that
 // the list dialog handed over.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "u_programs.h"
 
 #include "components/button_pictures.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The program list dialog: edits the working copy of the program table and
 // commits it on OK.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The application object's few services that forms and components rely on.
 #pragma once
 

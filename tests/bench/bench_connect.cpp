@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Prints how long a dial-up connection waits for its first program, and what
 // one poll of the detector costs:
 //   bench_connect [cycles]

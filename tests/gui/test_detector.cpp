@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The connection detector's state machine and its poll timer, over a fake source.
 #include "components/NXIntDet.h"
 #include "fakes.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The launcher of the main window over a fake starter and a fake source.
 #include "fakes.h"
 #include "forms/u_main.h"

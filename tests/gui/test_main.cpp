@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "components/key_preview.h"
 #include "fakes.h"
 #include "files.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "components/Singl_d3.h"
 #include "fakes.h"
 #include "forms/u_main.h"

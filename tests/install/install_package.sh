@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Builds the Debian package from the install rules and tries it in a scratch
 # root: a private mount namespace whose /usr, /etc and /var are copy-on-write
 # overlays on a tmpfs. apt-get installs and removes the package there for

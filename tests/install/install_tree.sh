@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Installs the build into a scratch folder (DESTDIR) and checks the tree:
 # every file in its place and nothing else, valid desktop entries that name the
 # installed program and icon, decodable icons, and the help where bkt finds it.

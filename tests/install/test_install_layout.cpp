@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Checks an installed tree (a DESTDIR copy of `cmake --install`): the theme
 // icons are the program's own radar at each size, and the program finds the
 // help document where the install put it, with the topic that F1 opens.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The Linux connection source against real links in a private network namespace.
 #include "netlab.h"
 #include "platform/linux/connection_source_linux.h"

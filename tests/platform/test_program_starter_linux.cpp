@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The Linux starter for real: a recorder program notes its arguments and its
 // working directory, and nothing that a shell would act on may take effect.
 #include "netlab.h"

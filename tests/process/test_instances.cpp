@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Real processes of the program, offscreen, each test with a runtime folder of
 // its own so that nothing else running on the machine is reached.
 #include <QElapsedTimer>

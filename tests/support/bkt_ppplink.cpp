@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Makes a network link of type PPP, as a dial-up daemon would, and keeps its
 // carrier while standard input stays open:
 //   bkt_ppplink NAME [ppp|tun]

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Stands in for a started program: writes what it was started with to
 // $BKT_RECORD_DIR/<pid>.rec, as NUL-ended fields: the monotonic time in
 // nanoseconds, the working directory, then every argument from argv[0] on.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A small test harness for the Qt-free core: cases register themselves, checks
 // report file, line and both values, and the run fails if any check failed.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Fakes behind the interfaces the main window already has.
 #pragma once
 

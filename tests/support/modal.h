@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Driving modal dialogs from widget tests: the interaction is queued before
 // the code under test calls exec().
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Real network links for tests and benchmarks: a private network namespace of
 // the test process, PPP-type links made by bkt_ppplink, and the records that
 // bkt_recorder leaves behind.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The real program, end to end: in a private network namespace a PPP-type
 // link comes up, and the ticked entries of bkt.ini start through recorders.
 #include "netlab.h"

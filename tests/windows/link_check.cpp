@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Links the core with the Windows layers, so a missing symbol or a wrong
 // calling convention shows up in the cross build and not on a user's machine.
 #include "core/launch.h"

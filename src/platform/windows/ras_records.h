@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The remote access service's records in their Windows 95 / NT 4.0 layouts.
 // The SDK headers of today declare only the newest, larger layouts, which old
 // systems reject, so these are declared here from their byte layouts.

@@ -1,0 +1,14 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Logging categories. Info and above go to standard error by default (the desktop
+// session keeps it in its log); debug is off unless QT_LOGGING_RULES turns it on.
+#pragma once
+
+#include <QLoggingCategory>
+
+namespace bkt {
+Q_DECLARE_LOGGING_CATEGORY(lc_detector) // bkt.detector: connection up and down
+Q_DECLARE_LOGGING_CATEGORY(lc_launch)   // bkt.launch: programs started and skipped
+Q_DECLARE_LOGGING_CATEGORY(lc_settings) // bkt.settings: settings file read and saved
+Q_DECLARE_LOGGING_CATEGORY(lc_tray)     // bkt.tray: the notification area
+Q_DECLARE_LOGGING_CATEGORY(lc_instance) // bkt.instance: the single-instance guard
+} // namespace bkt
