@@ -36,7 +36,14 @@ void TNXInternetDetect::DoDisconnect(QObject* Sender) {
 
 void TNXInternetDetect::CheckConnection(QObject* Sender) {
     const std::string address = FSource ? FSource->address() : std::string();
-    switch (bkt::detector_poll(Connected, IP, address)) {
+    const bkt::DetectorChange change = bkt::detector_poll(Connected, IP, address);
+    // Stored with the state, before any event, so a handler sees the link.
+    FConnection = {};
+    if (Connected && FSource) {
+        FConnection = FSource->connection();
+        if (FConnection.local_ip.empty()) FConnection.local_ip = IP;
+    }
+    switch (change) {
     case bkt::DetectorChange::Connect:
         DoConnect(Sender);
         break;

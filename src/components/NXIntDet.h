@@ -28,8 +28,11 @@ public:
     void CheckConnection(QObject* Sender);
 
     QTimer* pollTimer() { return FTimer; }
+    // The link of the connection while Connected; empty otherwise.
+    const bkt::ConnectionInfo& connection() const { return FConnection; }
 
 private:
     bkt::ConnectionSource* FSource;
     QTimer* FTimer;
+    bkt::ConnectionInfo FConnection;
 };

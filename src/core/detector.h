@@ -6,6 +6,14 @@
 
 namespace bkt {
 
+// The link a connection runs over: its interface, this machine's address on
+// it and the peer's (empty when the link names none).
+struct ConnectionInfo {
+    std::string interface_name;
+    std::string local_ip;
+    std::string remote_ip;
+};
+
 // Answers, for one poll, the address text of the first active dial-up
 // connection, or an empty text when there is none, more than one, or no
 // address yet.
@@ -13,6 +21,9 @@ class ConnectionSource {
 public:
     virtual ~ConnectionSource() = default;
     virtual std::string address() = 0;
+    // The link behind the latest answer of address(); empty when it was none.
+    // A source that knows no more than the address leaves the rest empty.
+    virtual ConnectionInfo connection() const { return {}; }
 };
 
 enum class DetectorChange { None, Connect, Disconnect };

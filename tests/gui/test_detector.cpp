@@ -144,6 +144,33 @@ private slots:
         QCOMPARE(seen, QString("up 1 192.0.2.1;down 0 [];"));
     }
 
+    void connectionDescribesTheLinkWhileConnected() {
+        QObject owner;
+        FakeSource source;
+        TNXInternetDetect d(&owner, &source);
+        auto text = [&] {
+            const bkt::ConnectionInfo& c = d.connection();
+            return QString::fromStdString(c.interface_name + '|' + c.local_ip + '|' + c.remote_ip);
+        };
+        QString seen;
+        d.OnConnect = [&](QObject*) { seen += text(); };
+        QCOMPARE(text(), QString("||"));
+        source.link = {"ppp0", "192.0.2.1", "192.0.2.2"};
+        source.next = "";
+        d.CheckConnection(nullptr); // a source may know a link that has no address yet
+        QCOMPARE(text(), QString("||"));
+        source.next = "192.0.2.1";
+        d.CheckConnection(nullptr);
+        QCOMPARE(seen, QString("ppp0|192.0.2.1|192.0.2.2"));
+        source.link = {}; // a source that knows only the address
+        source.next = "192.0.2.9";
+        d.CheckConnection(nullptr);
+        QCOMPARE(text(), QString("|192.0.2.9|"));
+        source.next = "127.0.0.1";
+        d.CheckConnection(nullptr);
+        QCOMPARE(text(), QString("||"));
+    }
+
     void pollsEverySecondFromConstruction() {
         QObject owner;
         CountingSource source;

@@ -16,56 +16,93 @@ private slots:
     void initTestCase() { QVERIFY(netlab::ip({"link", "set", "lo", "up"})); }
 
     void answers_data() {
-        // Links separated by ";", each "name type up|down [local>peer ...]".
+        // Links separated by ";", each "name type up|down [address ...]", an
+        // address being "local>peer", "local/label" or a bare "local". The
+        // link reported is "name local peer".
         QTest::addColumn<QString>("links");
         QTest::addColumn<QString>("expected");
+        QTest::addColumn<QString>("link");
         QTest::newRow("loopback only") << ""
-                                       << "";
+                                       << ""
+                                       << "  ";
         QTest::newRow("ppp up with address") << "ppp0 ppp up 192.0.2.1>192.0.2.2"
-                                             << "192.0.2.1";
+                                             << "192.0.2.1"
+                                             << "ppp0 192.0.2.1 192.0.2.2";
+        QTest::newRow("ppp up without a peer") << "ppp0 ppp up 192.0.2.1"
+                                               << "192.0.2.1"
+                                               << "ppp0 192.0.2.1 ";
         QTest::newRow("ppp up, still negotiating") << "ppp0 ppp up"
-                                                   << "";
+                                                   << ""
+                                                   << "  ";
         QTest::newRow("ppp down with address") << "ppp0 ppp down 192.0.2.1>192.0.2.2"
-                                               << "";
+                                               << ""
+                                               << "  ";
         QTest::newRow("two ppp links up")
             << "ppp0 ppp up 192.0.2.1>192.0.2.2;ppp1 ppp up 198.51.100.1>198.51.100.2"
-            << "";
+            << ""
+            << "  ";
         QTest::newRow("two ppp links, one negotiating")
             << "ppp0 ppp up 192.0.2.1>192.0.2.2;ppp1 ppp up"
-            << "";
+            << ""
+            << "  ";
         QTest::newRow("second ppp link down")
             << "ppp0 ppp down 192.0.2.1>192.0.2.2;ppp1 ppp up 198.51.100.1>198.51.100.2"
-            << "198.51.100.1";
+            << "198.51.100.1"
+            << "ppp1 198.51.100.1 198.51.100.2";
         QTest::newRow("tun link is not dial-up") << "tun0 tun up 192.0.2.1>192.0.2.2"
-                                                 << "";
+                                                 << ""
+                                                 << "  ";
         QTest::newRow("tun beside ppp")
             << "tun0 tun up 203.0.113.1>203.0.113.2;ppp0 ppp up 192.0.2.1>192.0.2.2"
-            << "192.0.2.1";
+            << "192.0.2.1"
+            << "ppp0 192.0.2.1 192.0.2.2";
         QTest::newRow("renamed ppp link") << "dsl7 ppp up 192.0.2.1>192.0.2.2"
-                                          << "192.0.2.1";
+                                          << "192.0.2.1"
+                                          << "dsl7 192.0.2.1 192.0.2.2";
         QTest::newRow("first of two addresses")
             << "ppp0 ppp up 192.0.2.7>192.0.2.2 192.0.2.1>192.0.2.3"
-            << "192.0.2.7";
+            << "192.0.2.7"
+            << "ppp0 192.0.2.7 192.0.2.2";
+        QTest::newRow("labelled second address is the same link")
+            << "ppp0 ppp up 192.0.2.1>192.0.2.2 192.0.2.5/ppp0:1"
+            << "192.0.2.1"
+            << "ppp0 192.0.2.1 192.0.2.2";
+        QTest::newRow("labelled address beside a second link")
+            << "ppp0 ppp up 192.0.2.1>192.0.2.2 192.0.2.5/ppp0:1;ppp1 ppp up"
+            << ""
+            << "  ";
     }
 
     void answers() {
         QFETCH(QString, links);
         QFETCH(QString, expected);
+        QFETCH(QString, link);
         std::vector<std::unique_ptr<netlab::Link>> made;
         for (const QString& description : links.split(';', Qt::SkipEmptyParts)) {
             const QStringList w = description.split(' ', Qt::SkipEmptyParts);
             QVERIFY(w.size() >= 3);
             made.push_back(std::make_unique<netlab::Link>(w[0], w[1] == "ppp"));
-            netlab::Link& link = *made.back();
-            QVERIFY2(link.ready(), qPrintable("link " + w[0] + " not made"));
+            netlab::Link& made_link = *made.back();
+            QVERIFY2(made_link.ready(), qPrintable("link " + w[0] + " not made"));
             for (int i = 3; i < w.size(); ++i) {
-                const QStringList pair = w[i].split('>');
-                QVERIFY(link.add_address(pair[0], pair[1]));
+                if (w[i].contains('>')) {
+                    const QStringList pair = w[i].split('>');
+                    QVERIFY(made_link.add_address(pair[0], pair[1]));
+                } else if (w[i].contains('/')) {
+                    const QStringList pair = w[i].split('/');
+                    QVERIFY(made_link.add_labelled_address(pair[0], pair[1]));
+                } else {
+                    QVERIFY(netlab::ip({"addr", "add", w[i], "dev", w[0]}));
+                }
             }
-            if (w[2] == "up") QVERIFY(link.up());
+            if (w[2] == "up") QVERIFY(made_link.up());
         }
         bkt::LinuxConnectionSource source;
         QCOMPARE(QString::fromStdString(source.address()), expected);
+        const bkt::ConnectionInfo info = source.connection();
+        QCOMPARE(QString::fromStdString(info.interface_name + ' ' + info.local_ip + ' ' +
+                                        info.remote_ip),
+                 link);
     }
 
     void follows_the_link_through_a_dial() {

@@ -15,7 +15,9 @@
 
 struct FakeSource : bkt::ConnectionSource {
     std::string next;
+    bkt::ConnectionInfo link; // what the source tells of the link beside the address
     std::string address() override { return next; }
+    bkt::ConnectionInfo connection() const override { return link; }
 };
 
 struct FakeStarter : bkt::ProgramStarter {

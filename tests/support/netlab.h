@@ -77,6 +77,9 @@ public:
     bool add_address(const QString& local, const QString& peer) {
         return ip({"addr", "add", local, "peer", peer, "dev", FName});
     }
+    bool add_labelled_address(const QString& local, const QString& label) {
+        return ip({"addr", "add", local + QStringLiteral("/32"), "dev", FName, "label", label});
+    }
     bool flush_addresses() { return ip({"addr", "flush", "dev", FName}); }
 
 private:

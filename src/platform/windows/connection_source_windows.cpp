@@ -31,6 +31,7 @@ const RasApi& ras_api() {
 } // namespace
 
 std::string WindowsConnectionSource::address() {
+    FInfo = {};
     const RasApi& api = ras_api();
     if (!api.enum_connections || !api.projection_info) return {};
 
@@ -49,7 +50,11 @@ std::string WindowsConnectionSource::address() {
         return {};
     // The service terminates the text; the last byte is cleared in case it did not.
     projection.szIpAddress[sizeof projection.szIpAddress - 1] = '\0';
-    return projection.szIpAddress;
+    connection.szEntryName[sizeof connection.szEntryName - 1] = '\0';
+    // This projection's layout has no room for the server's address.
+    FInfo.interface_name = connection.szEntryName;
+    FInfo.local_ip = projection.szIpAddress;
+    return FInfo.local_ip;
 }
 
 } // namespace bkt

@@ -10,6 +10,10 @@ namespace bkt {
 class WindowsConnectionSource : public ConnectionSource {
 public:
     std::string address() override;
+    ConnectionInfo connection() const override { return FInfo; }
+
+private:
+    ConnectionInfo FInfo;
 };
 
 } // namespace bkt
