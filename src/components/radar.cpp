@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "radar.h"
+#include "version.h"
 
 #include <QPainter>
 #include <QtMath>
@@ -74,7 +75,8 @@ QImage splash_image() {
     version.setPixelSize(13);
     p.setFont(version);
     p.setPen(QColor(180, 220, 180));
-    p.drawText(QRect(80, 46, 140, 22), Qt::AlignLeft | Qt::AlignVCenter, QStringLiteral("1.01"));
+    p.drawText(QRect(80, 46, 140, 22), Qt::AlignLeft | Qt::AlignVCenter,
+               QString::fromLatin1(bkt::version));
     p.setPen(QColor(0, 110, 0));
     p.setBrush(Qt::NoBrush);
     p.drawRect(image.rect().adjusted(0, 0, -1, -1));

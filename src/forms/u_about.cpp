@@ -8,6 +8,7 @@
 #include "components/key_preview.h"
 #include "components/radar.h"
 #include "u_main.h"
+#include "version.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -129,7 +130,7 @@ void Tabout::FormCreate() {
     setFixedSize(301, 197);
     setWindowTitle(QStringLiteral("Névjegy"));
     lb_programname->setText(QStringLiteral("Bokarti"));
-    lb_version->setText(QStringLiteral("Verzió: 1.01"));
+    lb_version->setText(QStringLiteral("Verzió: ") + QLatin1String(bkt::version));
     // Frames on the dialog's own face colour, as they are shown on it.
     const QColor face = palette().color(QPalette::Window);
     il_about.clear();

@@ -10,6 +10,7 @@
 #include "platform/linux/program_starter_linux.h"
 #include "u_about.h"
 #include "u_programs.h"
+#include "version.h"
 
 #include <QCloseEvent>
 #include <QCoreApplication>
@@ -104,7 +105,7 @@ Tmain::~Tmain() = default;
 
 void Tmain::FormCreate() {
     initialize();
-    trayicon->setHint(QStringLiteral("Bokarti v1.01"));
+    trayicon->setHint(QStringLiteral("Bokarti v") + QLatin1String(bkt::version));
 }
 
 void Tmain::initialize() {

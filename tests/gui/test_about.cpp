@@ -5,6 +5,7 @@
 #include "forms/u_about.h"
 #include "forms/u_main.h"
 #include "platform/application.h"
+#include "version.h"
 
 #include <QApplication>
 #include <QFile>
@@ -79,7 +80,7 @@ private slots:
         QCOMPARE(box.lb_programname->text(), QStringLiteral("Bokarti"));
         QVERIFY(box.lb_programname->font().bold());
         QVERIFY(!box.lb_programmaker->font().bold());
-        QCOMPARE(box.lb_version->text(), QStringLiteral("Verzió: 1.01"));
+        QCOMPARE(box.lb_version->text(), QStringLiteral("Verzió: ") + QLatin1String(bkt::version));
         QCOMPARE(box.lb_info->text(), QStringLiteral("A programot készítette:"));
         QCOMPARE(box.lb_programmaker->text(), QString::fromUtf8(bkt::about::author));
         QVERIFY(box.lb_version->alignment().testFlag(Qt::AlignBottom));

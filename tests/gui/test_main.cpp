@@ -5,6 +5,7 @@
 #include "forms/u_main.h"
 #include "forms/u_splash.h"
 #include "platform/application.h"
+#include "version.h"
 
 #include <QLineEdit>
 #include <QPushButton>
@@ -47,7 +48,7 @@ private slots:
         }
         QCOMPARE(w.pm_tray->defaultAction(), w.pm_about);
         QVERIFY(w.pm_exit_on_connect->isCheckable() && w.pm_animeted_trayicon->isCheckable());
-        QCOMPARE(w.trayicon->Hint(), QStringLiteral("Bokarti v1.01"));
+        QCOMPARE(w.trayicon->Hint(), QStringLiteral("Bokarti v") + QLatin1String(bkt::version));
         QCOMPARE(w.trayicon->CycleInterval(), 125);
         QCOMPARE(w.trayicon->IconList().size(), 8);
         QVERIFY(!w.isVisible());

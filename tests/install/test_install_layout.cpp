@@ -4,6 +4,7 @@
 // help document where the install put it, with the topic that F1 opens.
 #include "components/radar.h"
 #include "core/help.h"
+#include "version.h"
 
 #include <QDir>
 #include <QFile>
@@ -74,6 +75,10 @@ private slots:
         QVERIFY(text.startsWith(QStringLiteral("<!doctype html>"), Qt::CaseInsensitive));
         QVERIFY(text.contains(QStringLiteral("<meta charset=\"utf-8\">")));
         QVERIFY(text.contains(QStringLiteral("<html lang=\"hu\">")));
+        // The version was filled in at build time.
+        QVERIFY(!text.contains(QLatin1Char('@')));
+        QVERIFY(
+            text.contains(QStringLiteral("<h1>Bokarti %1</h1>").arg(QLatin1String(bkt::version))));
 
         QSet<QString> ids;
         for (const auto& m :
