@@ -94,6 +94,8 @@ std::optional<int> handle_command_line(int argc, char* argv[]) {
 } // namespace
 
 int main(int argc, char* argv[]) {
+    // "bkt.launch: ..." on standard error; QT_MESSAGE_PATTERN still wins.
+    qSetMessagePattern(QStringLiteral("%{if-category}%{category}: %{endif}%{message}"));
     if (argc > 1) {
         if (const std::optional<int> status = handle_command_line(argc, argv)) return *status;
     }
