@@ -4,7 +4,7 @@
 #pragma once
 
 #include "core/instance_message.h"
-#include "core/startup.h"
+#include "core/monotonic_clock.h"
 
 #include <QObject>
 #include <QPointer>

@@ -24,11 +24,6 @@ std::string settings_path(const std::string& exe_dir, const std::string& install
     return dir + "bkt/bkt.ini";
 }
 
-std::chrono::milliseconds MonotonicClock::now() const {
-    return std::chrono::duration_cast<std::chrono::milliseconds>(
-        std::chrono::steady_clock::now().time_since_epoch());
-}
-
 void splash_wait(const MonotonicClock& clock, std::chrono::milliseconds started,
                  std::chrono::milliseconds minimum,
                  const std::function<void(std::chrono::milliseconds)>& handle_events) {

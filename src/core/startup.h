@@ -3,6 +3,8 @@
 // long the splash stays up.
 #pragma once
 
+#include "monotonic_clock.h"
+
 #include <chrono>
 #include <functional>
 #include <string>
@@ -14,13 +16,6 @@ namespace bkt {
 // (in `installed_bin_dir`, or where the user cannot write) in `config_dir`.
 std::string settings_path(const std::string& exe_dir, const std::string& installed_bin_dir,
                           bool exe_dir_writable, const std::string& config_dir);
-
-// A monotonic clock, replaceable in tests.
-class MonotonicClock {
-public:
-    virtual ~MonotonicClock() = default;
-    virtual std::chrono::milliseconds now() const;
-};
 
 // The splash stays up this long after its creation.
 inline constexpr std::chrono::milliseconds splash_minimum{3456};
