@@ -1,8 +1,10 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // Bokarti: starts the user's programs when a dial-up connection comes up.
+#include "core/monotonic_clock.h"
 #include "forms/u_main.h"
 #include "forms/u_splash.h"
 #include "platform/application.h"
+#include "platform/services.h"
 #include "version.h"
 
 #include <QApplication>
@@ -108,22 +110,21 @@ int main(int argc, char* argv[]) {
     QApplication::setQuitOnLastWindowClosed(false);
 
     const bkt::MonotonicClock clock;
+    // The one owner of the main window: it lives until the message loop is
+    // over, however the program ends.
+    std::unique_ptr<Tmain> main_form;
     try {
         std::unique_ptr<Tsplash> splash(new Tsplash(clock));
         splash->show();
         splash->repaint();
-        new Tmain();
+        main_form = std::make_unique<Tmain>(bkt::platform_services());
+        main_form->follow_splash(splash.get());
         splash->close();
     } catch (const std::exception& e) {
         // The splash is gone (unique_ptr) before the error shows.
         bkt::show_error(QString::fromLocal8Bit(e.what()));
         return 1;
     }
-    if (!main_window || bkt::application_terminated()) {
-        delete main_window.data();
-        return 0;
-    }
-    const int status = QApplication::exec();
-    delete main_window.data();
-    return status;
+    if (bkt::application_terminated()) return 0;
+    return QApplication::exec();
 }

@@ -7,7 +7,6 @@
 #include "components/form_style.h"
 #include "components/key_preview.h"
 #include "components/radar.h"
-#include "u_main.h"
 #include "version.h"
 
 #include <QApplication>
@@ -69,7 +68,8 @@ TURLLabel* link(QWidget* form, const char* name, int top, const QString& caption
 
 } // namespace
 
-Tabout::Tabout(QWidget* parent) : QDialog(parent, bkt::fixed_dialog_flags) {
+Tabout::Tabout(int first_frame, QWidget* parent)
+    : QDialog(parent, bkt::fixed_dialog_flags), FFirstFrame(first_frame) {
     setObjectName(QStringLiteral("about"));
     setAttribute(Qt::WA_DeleteOnClose);
     bkt::use_form_font(this);
@@ -142,7 +142,7 @@ void Tabout::FormCreate() {
         p.end();
         il_about.append(frame);
     }
-    logo_frame = main_window ? main_window->trayicon->IconIndex() : 0;
+    logo_frame = FFirstFrame;
 }
 
 void Tabout::tm_logoTimer() {
@@ -171,7 +171,7 @@ bool Tabout::FormKeyPress(QKeyEvent* event) {
 }
 
 void Tabout::FormKeyDown(QKeyEvent* event) {
-    if (bkt::is_help_key(event) && main_window) main_window->pm_helpClick();
+    if (bkt::is_help_key(event)) emit help_requested();
 }
 
 void Tabout::closeEvent(QCloseEvent* event) {

@@ -13,13 +13,14 @@ class QPushButton;
 class QTimer;
 class TURLLabel;
 
-// The logo frame shown last; every opening starts it from the tray icon.
+// The logo frame shown last; every opening starts it afresh.
 extern int logo_frame;
 
 class Tabout : public QDialog {
     Q_OBJECT
 public:
-    explicit Tabout(QWidget* parent = nullptr);
+    // The logo animation steps on from `first_frame`.
+    explicit Tabout(int first_frame, QWidget* parent = nullptr);
 
     QLabel* im_logo;
     QLabel* lb_programname;
@@ -43,6 +44,13 @@ public:
     void tm_logoTimer();
     void bbt_okClick();
 
+signals:
+    // F1, with any modifier.
+    void help_requested();
+
 protected:
     void closeEvent(QCloseEvent* event) override;
+
+private:
+    int FFirstFrame;
 };

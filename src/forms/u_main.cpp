@@ -4,12 +4,9 @@
 #include "components/radar.h"
 #include "core/startup.h"
 #include "platform/application.h"
-#include "platform/help_viewer.h"
-#include "platform/linux/connection_source_linux.h"
-#include "platform/linux/instance_channel_linux.h"
-#include "platform/linux/program_starter_linux.h"
 #include "u_about.h"
 #include "u_programs.h"
+#include "u_splash.h"
 #include "version.h"
 
 #include <QCloseEvent>
@@ -24,18 +21,8 @@
 
 std::string exe_dir;
 std::string ini_path;
-QPointer<Tmain> main_window;
 
-TmainServices default_services() {
-    TmainServices s;
-    s.source = std::make_unique<bkt::LinuxConnectionSource>();
-    s.starter = std::make_unique<bkt::LinuxProgramStarter>();
-    s.help = std::make_unique<bkt::DesktopHelpViewer>();
-    s.channel = std::make_unique<bkt::LinuxInstanceChannel>();
-    return s;
-}
-
-Tmain::Tmain(TmainServices services, QWidget* parent)
+Tmain::Tmain(bkt::Services services, QWidget* parent)
     : QWidget(parent, Qt::Tool), FServices(std::move(services)) {
     setObjectName(QStringLiteral("main"));
     setWindowTitle(QStringLiteral("main"));
@@ -97,7 +84,6 @@ Tmain::Tmain(TmainServices services, QWidget* parent)
     singleins->setObjectName(QStringLiteral("singleins"));
     singleins->Loaded();
 
-    main_window = this;
     FormCreate();
 }
 
@@ -159,9 +145,6 @@ void Tmain::closeEvent(QCloseEvent* event) {
 void Tmain::FormClose() {
     FClosing = true;
     pm_tray->setAutoPopup(false);
-    // The launcher may close the window from inside a modal dialog; the
-    // dialog's opener still needs it and releases it when done.
-    if (FModalDepth == 0) deleteLater();
     bkt::terminate_application();
 }
 
@@ -202,23 +185,30 @@ void Tmain::pm_run_allClick() {
 void Tmain::show_modal(QDialog* dialog) {
     pm_tray->setAutoPopup(false);
     dialog->setAttribute(Qt::WA_DeleteOnClose);
-    ++FModalDepth;
     dialog->exec(); // also returns when the program is ending
-    --FModalDepth;
     if (!FClosing) pm_tray->setAutoPopup(true);
 }
 
-void Tmain::release_if_closed() {
-    if (FClosing && FModalDepth == 0) deleteLater();
-}
-
 void Tmain::pm_run_programsClick() {
-    show_modal(new Tprograms());
+    auto* dialog = new Tprograms();
+    connect(dialog, &Tprograms::help_requested, this, &Tmain::pm_helpClick);
+    show_modal(dialog);
     ini_save();
-    release_if_closed();
 }
 
 void Tmain::pm_aboutClick() {
-    show_modal(new Tabout());
-    release_if_closed();
+    // The box's logo starts where the tray icon's animation stands.
+    auto* dialog = new Tabout(trayicon->IconIndex());
+    connect(dialog, &Tabout::help_requested, this, &Tmain::pm_helpClick);
+    show_modal(dialog);
+}
+
+void Tmain::follow_splash(Tsplash* splash) {
+    connect(splash, &Tsplash::help_requested, this, &Tmain::pm_helpClick);
+    connect(splash, &Tsplash::ended, this, &Tmain::splash_ended);
+}
+
+void Tmain::splash_ended() {
+    // The launcher may have closed the window during the splash wait.
+    if (!FClosing) pm_tray->setAutoPopup(true);
 }

@@ -6,41 +6,25 @@
 #include "components/CoolTrayIcon.h"
 #include "components/NXIntDet.h"
 #include "components/Singl_d3.h"
-#include "core/help.h"
 #include "core/inifile.h"
-#include "core/launch.h"
 #include "core/prgtable.h"
+#include "platform/services.h"
 
 #include <QAction>
 #include <QDialog>
 #include <QList>
-#include <QPointer>
 #include <QWidget>
-#include <memory>
 #include <string>
 
 extern std::string exe_dir;  // the executable's folder, with its trailing "/"
 extern std::string ini_path; // the settings file
 
-// What the main window reaches the system through; tests hand in their own.
-struct TmainServices {
-    std::unique_ptr<bkt::ConnectionSource> source;
-    std::unique_ptr<bkt::ProgramStarter> starter;
-    std::unique_ptr<bkt::HelpViewer> help;
-    // The single-instance guard's channel; none reaches no other instance.
-    std::unique_ptr<bkt::InstanceChannel> channel;
-    // The folder of the executable; empty means the running one.
-    std::string exe_dir;
-    // Installed copies keep their settings here; empty means the user's own.
-    std::string config_dir;
-};
-
-TmainServices default_services();
+class Tsplash;
 
 class Tmain : public QWidget {
     Q_OBJECT
 public:
-    explicit Tmain(TmainServices services = default_services(), QWidget* parent = nullptr);
+    explicit Tmain(bkt::Services services, QWidget* parent = nullptr);
     ~Tmain() override;
 
     TNXInternetDetect* inetdet;
@@ -78,7 +62,11 @@ public:
     void ini_save();
     void ini_load();
 
-    // Closing is a request: the window goes once the current handler returned.
+    // The splash's F1 opens help, and its end lets the tray menu open.
+    void follow_splash(Tsplash* splash);
+
+    // Closing ends the program; the window itself stays until its owner lets
+    // it go, so handlers and dialogs still running may use it.
     bool closing() const { return FClosing; }
 
 protected:
@@ -88,15 +76,8 @@ private:
     void apply_animation_rule();
     // Opens a dialog modally with the tray menu off, as every dialog is.
     void show_modal(QDialog* dialog);
-    // The launcher may close this window from inside a dialog; the dialog's
-    // opener releases it once the dialog has returned.
-    void release_if_closed();
+    void splash_ended();
 
-    TmainServices FServices;
+    bkt::Services FServices;
     bool FClosing = false;
-    // Handlers of modal dialogs still on the stack; the window outlives them.
-    int FModalDepth = 0;
 };
-
-// The one main window; dialogs reach help, the tray menu and the tray icon here.
-extern QPointer<Tmain> main_window;

@@ -7,7 +7,6 @@
 #include "components/key_preview.h"
 #include "core/pathrules.h"
 #include "core/prgtable.h"
-#include "u_main.h"
 
 #include <QCloseEvent>
 #include <QFileInfo>
@@ -189,7 +188,7 @@ void Tnew::closeEvent(QCloseEvent* event) {
 void Tnew::FormClose() {}
 
 void Tnew::FormKeyDown(QKeyEvent* event) {
-    if (bkt::is_help_key(event) && main_window) main_window->pm_helpClick();
+    if (bkt::is_help_key(event)) emit help_requested();
 }
 
 void Tnew::keyPressEvent(QKeyEvent* event) {

@@ -48,6 +48,10 @@ public:
     void bbt_okClick();
     void bbt_cancelClick();
 
+signals:
+    // F1, with any modifier.
+    void help_requested();
+
 protected:
     void closeEvent(QCloseEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;

@@ -4,7 +4,6 @@
 #include "components/button_pictures.h"
 #include "components/form_style.h"
 #include "components/key_preview.h"
-#include "u_main.h"
 #include "u_new.h"
 
 #include <QKeyEvent>
@@ -173,7 +172,7 @@ void Tprograms::check_buttons() {
 }
 
 void Tprograms::FormKeyDown(QKeyEvent* event) {
-    if (bkt::is_help_key(event) && main_window) main_window->pm_helpClick();
+    if (bkt::is_help_key(event)) emit help_requested();
 }
 
 bool Tprograms::open_entry(int index, bool is_new) {
@@ -184,6 +183,7 @@ bool Tprograms::open_entry(int index, bool is_new) {
     // A leftover acceptance must not add or change an entry.
     edit_accepted = false;
     auto* dialog = new Tnew();
+    connect(dialog, &Tnew::help_requested, this, &Tprograms::help_requested);
     dialog->setAttribute(Qt::WA_DeleteOnClose);
     dialog->exec();
     return edit_accepted;

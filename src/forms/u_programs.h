@@ -49,6 +49,10 @@ public:
     void ls_programsMouseDown(Qt::MouseButton button, Qt::KeyboardModifiers shift, int x, int y);
     void ls_programsDrawItem(QPainter* canvas, int index, const QRect& rect, bool selected);
 
+signals:
+    // F1, with any modifier, here or in the entry dialog opened from here.
+    void help_requested();
+
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 

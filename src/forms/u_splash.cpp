@@ -3,7 +3,7 @@
 
 #include "components/key_preview.h"
 #include "components/radar.h"
-#include "u_main.h"
+#include "core/startup.h"
 
 #include <QCloseEvent>
 #include <QCoreApplication>
@@ -37,7 +37,7 @@ void Tsplash::FormCreate() {
 }
 
 void Tsplash::FormKeyDown(QKeyEvent* event) {
-    if (bkt::is_help_key(event) && main_window) main_window->pm_helpClick();
+    if (bkt::is_help_key(event)) emit help_requested();
 }
 
 void Tsplash::FormClose() {
@@ -50,8 +50,7 @@ void Tsplash::FormClose() {
             wake.start(left);
             QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents | QEventLoop::AllEvents);
         });
-    // The launcher may have closed the main window during the wait.
-    if (main_window && !main_window->closing()) main_window->pm_tray->setAutoPopup(true);
+    emit ended();
 }
 
 void Tsplash::closeEvent(QCloseEvent* event) {

@@ -2,7 +2,7 @@
 // The splash screen shown while the program starts.
 #pragma once
 
-#include "core/startup.h"
+#include "core/monotonic_clock.h"
 
 #include <QWidget>
 #include <chrono>
@@ -21,8 +21,14 @@ public:
 
     void FormCreate();
     void FormKeyDown(QKeyEvent* event);
-    // Waits out the splash's minimum time, then lets the tray menu open.
+    // Waits out the splash's minimum time, then tells its end.
     void FormClose();
+
+signals:
+    // F1, with any modifier.
+    void help_requested();
+    // The minimum time is over and the splash is going.
+    void ended();
 
 protected:
     void closeEvent(QCloseEvent* event) override;

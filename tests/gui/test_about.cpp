@@ -17,6 +17,7 @@
 #include <QTest>
 #include <QTimer>
 #include <functional>
+#include <memory>
 
 namespace {
 
@@ -53,9 +54,7 @@ private slots:
     void init() { bkt::reset_application_terminated(); }
 
     void geometryAndTexts() {
-        MainFixture fx;
-        Tmain w(fx.services());
-        Tabout box;
+        Tabout box(0);
         QCOMPARE(box.size(), QSize(301, 197));
         QCOMPARE(box.windowTitle(), QStringLiteral("Névjegy"));
         QVERIFY(!box.windowFlags().testFlag(Qt::WindowMinimizeButtonHint));
@@ -160,9 +159,20 @@ private slots:
                 w->trayicon->setIconIndex(tray_frame);
             }
         }
-        QCOMPARE(bool(main_window), with_main_window);
         logo_frame = 5; // left over from an earlier box
-        Tabout box;
+        if (w) {
+            // Opened from the tray, the box starts from the tray icon's frame.
+            int opened_at = -1;
+            when_open([&](Tabout* box) {
+                opened_at = logo_frame;
+                close_all_boxes();
+                QVERIFY(box);
+            });
+            w->pm_aboutClick();
+            QCOMPARE(opened_at, tray_frame);
+            logo_frame = 5;
+        }
+        Tabout box(tray_frame);
         box.tm_logo->stop(); // the ticks come from the test
         QCOMPARE(logo_frame, tray_frame);
         const QImage initial = image_of(box.im_logo);
@@ -178,7 +188,7 @@ private slots:
     }
 
     void framesDiffer() {
-        Tabout box;
+        Tabout box(0);
         for (int i = 1; i < box.il_about.size(); ++i)
             QVERIFY(box.il_about[i].toImage() != box.il_about[i - 1].toImage());
     }
@@ -280,11 +290,12 @@ private slots:
         QVERIFY(w.pm_tray->AutoPopup());
     }
 
-    // The launcher may end the program while the box is open: the main window
-    // goes, and the box's return must not touch it.
+    // The launcher may end the program while the box is open: the box's
+    // return must not switch the menu back on.
     void mainWindowClosedWhileOpen() {
         MainFixture fx;
-        QPointer<Tmain> w = new Tmain(fx.services());
+        auto owner = std::make_unique<Tmain>(fx.services());
+        QPointer<Tmain> w = owner.get();
         w->pm_tray->setAutoPopup(true);
         when_open([&](Tabout*) {
             w->close();
@@ -300,8 +311,9 @@ private slots:
         });
         w->pm_about->trigger();
         QVERIFY(bkt::application_terminated());
-        QTRY_VERIFY(w.isNull());
         QTRY_VERIFY(open_boxes().isEmpty());
+        QVERIFY(w); // left to its owner
+        QVERIFY(!w->pm_tray->AutoPopup());
     }
 };
 

@@ -7,6 +7,7 @@
 #include <QFile>
 #include <QPointer>
 #include <QTest>
+#include <memory>
 
 namespace {
 
@@ -85,17 +86,20 @@ private slots:
         QVERIFY(!bkt::application_terminated());
     }
 
-    void exitAfterTheLoopOnceTheHandlerReturned() {
+    void exitAfterTheLoopLeavesTheWindowToItsOwner() {
         MainFixture fx;
-        auto* w = new Tmain(fx.services());
-        QPointer<Tmain> guard(w);
+        auto w = std::make_unique<Tmain>(fx.services());
+        QPointer<Tmain> guard(w.get());
         set_table({}); // nothing to start: the program still ends
         QVERIFY(w->pm_exit_on_connect->isChecked());
         w->inetdetConnect(nullptr);
         QVERIFY(fx.starter->started.empty());
         QVERIFY(bkt::application_terminated());
-        QVERIFY(!guard.isNull()); // not destroyed inside the launch
-        QTRY_VERIFY(guard.isNull());
+        QVERIFY(w->closing());
+        // Not destroyed inside the launch, nor by the events after it.
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QCoreApplication::processEvents();
+        QVERIFY(!guard.isNull());
     }
 
     void connectFromTheDetector() {

@@ -107,12 +107,14 @@ private slots:
     void exitWritesNothingAndEndsTheProgram() {
         MainFixture fx;
         write(fx.ini(), "Csatlakozaskor kilepes=0\n");
-        auto* w = new Tmain(fx.services());
-        QPointer<Tmain> guard(w);
-        w->pm_close->trigger();
+        Tmain w(fx.services());
+        w.pm_tray->setAutoPopup(true);
+        w.pm_close->trigger();
         QVERIFY(bkt::application_terminated());
         QCOMPARE(read(fx.ini()), QByteArray("Csatlakozaskor kilepes=0\n"));
-        QTRY_VERIFY(guard.isNull()); // released once the handler has returned
+        // The window stays for its owner, with its menu off.
+        QVERIFY(w.closing());
+        QVERIFY(!w.pm_tray->AutoPopup());
     }
 
     void helpOpensTheDocumentAtItsTopic() {
@@ -129,6 +131,7 @@ private slots:
         Tmain w(fx.services());
         const bkt::MonotonicClock clock;
         Tsplash splash(clock);
+        w.follow_splash(&splash);
         splash.show();
         QVERIFY(QTest::qWaitForWindowExposed(&splash));
         for (auto mods : {Qt::NoModifier, Qt::ShiftModifier, Qt::ControlModifier, Qt::AltModifier})
@@ -197,6 +200,7 @@ private slots:
             }
         } clock;
         Tsplash splash(clock);
+        w.follow_splash(&splash);
         QVERIFY(!w.pm_tray->AutoPopup());
         splash.close();
         QVERIFY(w.pm_tray->AutoPopup());

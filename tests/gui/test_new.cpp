@@ -1,7 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "components/BrowseFolder.h"
-#include "fakes.h"
-#include "forms/u_main.h"
 #include "forms/u_new.h"
 #include "forms/u_programs.h"
 #include "modal.h"
@@ -17,6 +15,7 @@
 #include <QListWidget>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QSignalSpy>
 #include <QSortFilterProxyModel>
 #include <QTemporaryDir>
 #include <QTest>
@@ -242,19 +241,15 @@ private slots:
         QVERIFY(!edit_accepted);
     }
 
-    void f1OpensHelpAndKeepsTheDialog() {
-        MainFixture fx;
-        auto* w = new Tmain(fx.services());
+    void f1AsksForHelpAndKeepsTheDialog() {
         open_for(-1);
-        {
-            Tnew d;
-            d.show();
-            QVERIFY(QTest::qWaitForWindowActive(&d));
-            QTest::keyClick(d.ed_path, Qt::Key_F1, Qt::ShiftModifier);
-            QCOMPARE(fx.help->shown.size(), std::size_t(1));
-            QVERIFY(d.isVisible());
-        }
-        delete w;
+        Tnew d;
+        QSignalSpy help(&d, &Tnew::help_requested);
+        d.show();
+        QVERIFY(QTest::qWaitForWindowActive(&d));
+        QTest::keyClick(d.ed_path, Qt::Key_F1, Qt::ShiftModifier);
+        QCOMPARE(help.count(), 1);
+        QVERIFY(d.isVisible());
     }
 
     // The real entry dialog opened by the list dialog's buttons.

@@ -338,16 +338,26 @@ private slots:
         QCOMPARE(after.copy(1, 1, 13, 13), empty.convertToFormat(after.format()));
     }
 
+    // Opened from the tray menu, F1 here and in the entry dialog opens help.
     void f1OpensHelpAndKeepsTheDialog() {
         MainFixture fx;
         Tmain w(fx.services());
-        Tprograms d;
-        d.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&d));
-        QTest::keyClick(d.ls_programs, Qt::Key_F1, Qt::ShiftModifier);
-        QTest::keyClick(d.bbt_ok, Qt::Key_F1);
-        QCOMPARE(fx.help->shown.size(), std::size_t(2));
-        QVERIFY(d.isVisible());
+        bool kept = false;
+        when_modal("programs", [&](QWidget* dialog) {
+            auto* d = static_cast<Tprograms*>(dialog);
+            QTest::keyClick(d->ls_programs, Qt::Key_F1, Qt::ShiftModifier);
+            QTest::keyClick(d->bbt_ok, Qt::Key_F1);
+            kept = d->isVisible();
+            when_modal("new", [&](QWidget* entry) {
+                QTest::keyClick(entry->focusWidget(), Qt::Key_F1);
+                entry->close();
+            });
+            d->bbt_add->click();
+            d->close();
+        });
+        w.pm_run_programsClick();
+        QCOMPARE(fx.help->shown.size(), std::size_t(3));
+        QVERIFY(kept);
     }
 
     // Opening from the tray menu item, then closing one way or another.
@@ -424,19 +434,19 @@ private slots:
     void exitOnConnectEndsTheDialogWithoutCommit() {
         MainFixture fx;
         write(fx.ini(), two_entries);
-        auto* w = new Tmain(fx.services());
-        QPointer<Tmain> guard(w);
+        auto w = std::make_unique<Tmain>(fx.services());
+        QPointer<Tmain> guard(w.get());
         QVERIFY(w->pm_exit_on_connect->isChecked());
         std::vector<bkt::LaunchStep> started;
         when_modal("programs", [&](QWidget* dialog) {
             auto* d = static_cast<Tprograms*>(dialog);
             QTest::keyClick(d->ls_programs, Qt::Key_Space); // untick "a" in the working copy
-            main_window->inetdetConnect(nullptr);
+            w->inetdetConnect(nullptr);
             started = fx.starter->started;
             // The dialog's loop may still handle pending releases before it returns.
             QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         });
-        QTimer::singleShot(0, w, &Tmain::pm_run_programsClick);
+        QTimer::singleShot(0, w.get(), &Tmain::pm_run_programsClick);
         // The real loop, so that ending the program ends it as it would.
         QApplication::exec();
         QVERIFY(bkt::application_terminated());
@@ -447,7 +457,8 @@ private slots:
         const QByteArray file = read(fx.ini());
         QVERIFY(file.contains("[a]\r\nFajl=/bin/a\r\nParancsok=\r\nKonyvtar=\r\nFuttatas=1\r\n"));
         QVERIFY(file.endsWith("[b]\r\nFajl=/bin/b\r\nParancsok=\r\nKonyvtar=\r\nFuttatas=0\r\n"));
-        QTRY_VERIFY(guard.isNull());
+        QVERIFY(guard); // left to its owner, with the menu off
+        QVERIFY(w->closing() && !w->pm_tray->AutoPopup());
         QVERIFY(!QApplication::activeModalWidget());
     }
 

@@ -6,7 +6,7 @@
 #include "core/help.h"
 #include "core/instance_message.h"
 #include "core/launch.h"
-#include "forms/u_main.h"
+#include "platform/services.h"
 
 #include <QTemporaryDir>
 #include <functional>
@@ -63,8 +63,8 @@ struct MainFixture {
     std::string folder() const { return dir.path().toStdString() + "/"; }
     std::string ini() const { return folder() + "bkt.ini"; }
 
-    TmainServices services() {
-        TmainServices s;
+    bkt::Services services() {
+        bkt::Services s;
         auto src = std::make_unique<FakeSource>();
         auto st = std::make_unique<FakeStarter>();
         auto h = std::make_unique<FakeHelp>();

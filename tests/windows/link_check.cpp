@@ -2,18 +2,16 @@
 // Links the core with the Windows layers, so a missing symbol or a wrong
 // calling convention shows up in the cross build and not on a user's machine.
 #include "core/launch.h"
-#include "platform/windows/connection_source_windows.h"
-#include "platform/windows/program_starter_windows.h"
+#include "platform/services.h"
 
 int main(int argc, char**) {
-    bkt::WindowsConnectionSource source;
-    bkt::WindowsProgramStarter starter;
+    const bkt::Services services = bkt::platform_services();
     ARRAY_RUN_PRGS_TYPE entry{};
     entry.path = "C:\\Programs\\Mail\\mail.exe";
     entry.run = true;
     // Nothing is started unless asked for on the command line.
     if (argc > 1)
         for (const bkt::LaunchStep& step : bkt::launch_plan(&entry, 1, bkt::windows_style))
-            starter.open(step.path, step.comm, step.directory);
-    return source.address().empty() ? 0 : 1;
+            services.starter->open(step.path, step.comm, step.directory);
+    return services.source->address().empty() ? 0 : 1;
 }

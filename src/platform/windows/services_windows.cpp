@@ -1,0 +1,18 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// The Windows layers that exist so far; help and the single-instance channel
+// are not written for Windows yet, and their absence is handled by the window.
+#include "platform/services.h"
+
+#include "platform/windows/connection_source_windows.h"
+#include "platform/windows/program_starter_windows.h"
+
+namespace bkt {
+
+Services platform_services() {
+    Services s;
+    s.source = std::make_unique<WindowsConnectionSource>();
+    s.starter = std::make_unique<WindowsProgramStarter>();
+    return s;
+}
+
+} // namespace bkt
