@@ -2,28 +2,48 @@
 #include "NXIntDet.h"
 
 #include "platform/application.h"
+#include "platform/log.h"
 
+#include <QPointer>
 #include <exception>
+
+namespace {
+
+QString describe(const bkt::ConnectionInfo& c) {
+    return QStringLiteral("%1, local %2, peer %3")
+        .arg(QString::fromStdString(c.interface_name), QString::fromStdString(c.local_ip),
+             c.remote_ip.empty() ? QStringLiteral("none") : QString::fromStdString(c.remote_ip));
+}
+
+} // namespace
 
 TNXInternetDetect::TNXInternetDetect(QObject* owner, bkt::ConnectionSource* source)
     : QObject(owner), FSource(source), FTimer(new QTimer(this)) {
     FTimer->setInterval(1000);
-    connect(FTimer, &QTimer::timeout, this, [this] {
-        // An error escaping a handler is shown; the state stays as stored and
-        // the timer keeps ticking.
-        try {
-            CheckConnection(FTimer);
-        } catch (const std::exception& e) {
-            bkt::show_error(QString::fromLocal8Bit(e.what()));
-        } catch (...) {
-            bkt::show_error(QStringLiteral("Unknown error"));
-        }
-    });
+    connect(FTimer, &QTimer::timeout, this, &TNXInternetDetect::tick);
     FTimer->start();
+    // A change the source reports is polled at once instead of at the next
+    // tick. The source may outlive this detector.
+    if (FSource)
+        FSource->watch([self = QPointer<TNXInternetDetect>(this)] {
+            if (self) self->tick();
+        });
 }
 
 TNXInternetDetect::~TNXInternetDetect() {
     delete FTimer;
+}
+
+void TNXInternetDetect::tick() {
+    // An error escaping a handler is shown; the state stays as stored and the
+    // timer keeps ticking.
+    try {
+        CheckConnection(FTimer);
+    } catch (const std::exception& e) {
+        bkt::show_error(QString::fromLocal8Bit(e.what()));
+    } catch (...) {
+        bkt::show_error(QStringLiteral("Unknown error"));
+    }
 }
 
 void TNXInternetDetect::DoConnect(QObject* Sender) {
@@ -38,6 +58,7 @@ void TNXInternetDetect::CheckConnection(QObject* Sender) {
     const std::string address = FSource ? FSource->address() : std::string();
     const bkt::DetectorChange change = bkt::detector_poll(Connected, IP, address);
     // Stored with the state, before any event, so a handler sees the link.
+    const bkt::ConnectionInfo previous = std::move(FConnection);
     FConnection = {};
     if (Connected && FSource) {
         FConnection = FSource->connection();
@@ -45,9 +66,11 @@ void TNXInternetDetect::CheckConnection(QObject* Sender) {
     }
     switch (change) {
     case bkt::DetectorChange::Connect:
+        qCInfo(bkt::lc_detector, "connection up: %s", qUtf8Printable(describe(FConnection)));
         DoConnect(Sender);
         break;
     case bkt::DetectorChange::Disconnect:
+        qCInfo(bkt::lc_detector, "connection down: %s", qUtf8Printable(describe(previous)));
         DoDisconnect(Sender);
         break;
     case bkt::DetectorChange::None:

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// Watches the dial-up connection: one poll a second, an event when it comes up
-// and one when it goes down.
+// Watches the dial-up connection: one poll a second, and one at once whenever
+// the source reports a change; an event when it comes up and one when it goes
+// down.
 #pragma once
 
 #include "core/detector.h"
@@ -32,6 +33,8 @@ public:
     const bkt::ConnectionInfo& connection() const { return FConnection; }
 
 private:
+    void tick();
+
     bkt::ConnectionSource* FSource;
     QTimer* FTimer;
     bkt::ConnectionInfo FConnection;

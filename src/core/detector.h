@@ -2,6 +2,7 @@
 // The dial-up detector's poll, free of timers and windows.
 #pragma once
 
+#include <functional>
 #include <string>
 
 namespace bkt {
@@ -24,6 +25,11 @@ public:
     // The link behind the latest answer of address(); empty when it was none.
     // A source that knows no more than the address leaves the rest empty.
     virtual ConnectionInfo connection() const { return {}; }
+    // Has the source call on_change, on the caller's thread, soon after a
+    // link or an address may have changed; an empty function stops that. A
+    // source that cannot tell never calls it, and the detector's polls alone
+    // see the change.
+    virtual void watch(std::function<void()> on_change) { (void)on_change; }
 };
 
 enum class DetectorChange { None, Connect, Disconnect };

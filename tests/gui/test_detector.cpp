@@ -171,6 +171,60 @@ private slots:
         QCOMPARE(text(), QString("||"));
     }
 
+    void notificationPollsAtOnce_data() {
+        // Steps: "ADDRESS" sets what the source answers, "!" is a notification
+        // from the source; after each step, the events raised by it.
+        QTest::addColumn<QStringList>("steps");
+        QTest::addColumn<QStringList>("raised");
+        const QString up = "192.0.2.1";
+        QTest::newRow("address arrives") << QStringList{up, "!"} << QStringList{"", "+"};
+        QTest::newRow("a burst starts nothing twice")
+            << QStringList{up, "!", "!", "!"} << QStringList{"", "+", "", ""};
+        QTest::newRow("a change that is not the connection's")
+            << QStringList{"!", "!"} << QStringList{"", ""};
+        QTest::newRow("link down")
+            << QStringList{up, "!", "", "!"} << QStringList{"", "+", "", "-"};
+        QTest::newRow("redial within a second")
+            << QStringList{up, "!", "", "!", up, "!"} << QStringList{"", "+", "", "-", "", "+"};
+        QTest::newRow("link up, address later")
+            << QStringList{"", "!", "!", up, "!"} << QStringList{"", "", "", "", "+"};
+        QTest::newRow("address changes while up")
+            << QStringList{up, "!", "192.0.2.9", "!"} << QStringList{"", "+", "", ""};
+    }
+
+    void notificationPollsAtOnce() {
+        QFETCH(QStringList, steps);
+        QFETCH(QStringList, raised);
+        QObject owner;
+        FakeSource source;
+        auto* d = new RecordingDetector(&owner, &source);
+        d->pollTimer()->stop(); // only notifications poll here
+        QVERIFY(source.notify);
+        for (int i = 0; i < steps.size(); ++i) {
+            const qsizetype before = d->raised.size();
+            if (steps[i] == "!")
+                source.notify();
+            else
+                source.next = steps[i].toStdString();
+            QCOMPARE(d->raised.mid(before), raised[i]);
+        }
+        for (QObject* s : d->senders)
+            QCOMPARE(s, d->pollTimer());
+    }
+
+    void notificationAfterTheDetectorIsGone() {
+        FakeSource source;
+        int connects = 0;
+        {
+            QObject owner;
+            auto* d = new TNXInternetDetect(&owner, &source);
+            d->OnConnect = [&](QObject*) { ++connects; };
+        }
+        source.next = "192.0.2.1";
+        source.notify(); // the source outlived the detector: nothing happens
+        QCOMPARE(connects, 0);
+    }
+
     void pollsEverySecondFromConstruction() {
         QObject owner;
         CountingSource source;

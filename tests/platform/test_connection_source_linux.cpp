@@ -105,6 +105,59 @@ private slots:
                  link);
     }
 
+    void notifies_data() {
+        // ppp0 is made and set up by "setup" (ip commands separated by ";")
+        // before the source starts watching; "action" is one more ip command,
+        // or "gone" for the link's end. The notification must come, and the
+        // address read when it comes must already be the new one.
+        QTest::addColumn<QString>("setup");
+        QTest::addColumn<QString>("action");
+        QTest::addColumn<QString>("expected");
+        const QString address = "addr add 192.0.2.1 peer 192.0.2.2 dev ppp0";
+        const QString up = "link set ppp0 up";
+        QTest::newRow("address added") << up << address << "192.0.2.1";
+        QTest::newRow("address removed") << address + ";" + up << "addr flush dev ppp0"
+                                         << "";
+        QTest::newRow("link down") << address + ";" + up << "link set ppp0 down"
+                                   << "";
+        QTest::newRow("link up") << address << up << "192.0.2.1";
+        QTest::newRow("labelled address added")
+            << address + ";" + up << "addr add 192.0.2.5/32 dev ppp0 label ppp0:1"
+            << "192.0.2.1";
+        QTest::newRow("link gone") << address + ";" + up << "gone"
+                                   << "";
+    }
+
+    void notifies() {
+        QFETCH(QString, setup);
+        QFETCH(QString, action);
+        QFETCH(QString, expected);
+        auto link = std::make_unique<netlab::Link>("ppp0");
+        QVERIFY(link->ready());
+        for (const QString& command : setup.split(';'))
+            QVERIFY(netlab::ip(command.split(' ')));
+        bkt::LinuxConnectionSource source;
+        int calls = 0;
+        std::string seen = "(none)";
+        source.watch([&] {
+            if (calls++ == 0) seen = source.address();
+        });
+        QTest::qWait(50);
+        QCOMPARE(calls, 0); // nothing changed since it started watching
+        if (action == "gone")
+            link.reset();
+        else
+            QVERIFY(netlab::ip(action.split(' ')));
+        QTRY_VERIFY_WITH_TIMEOUT(calls > 0, 10000);
+        QCOMPARE(QString::fromStdString(seen), expected);
+        source.watch(nullptr); // stops listening
+        const int after = calls;
+        QVERIFY(netlab::ip({"addr", "add", "127.0.0.2/8", "dev", "lo"}));
+        QTest::qWait(50);
+        QCOMPARE(calls, after);
+        QVERIFY(netlab::ip({"addr", "del", "127.0.0.2/8", "dev", "lo"}));
+    }
+
     void follows_the_link_through_a_dial() {
         netlab::Link link("ppp0");
         QVERIFY(link.ready());

@@ -18,6 +18,9 @@ struct FakeSource : bkt::ConnectionSource {
     bkt::ConnectionInfo link; // what the source tells of the link beside the address
     std::string address() override { return next; }
     bkt::ConnectionInfo connection() const override { return link; }
+    // What the detector asked to be called on a change; a test calls it.
+    std::function<void()> notify;
+    void watch(std::function<void()> on_change) override { notify = std::move(on_change); }
 };
 
 struct FakeStarter : bkt::ProgramStarter {

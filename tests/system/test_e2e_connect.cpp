@@ -142,6 +142,25 @@ private slots:
         check_started(2);
         QCOMPARE(FBkt.state(), QProcess::Running);
     }
+
+    void addressArrivingLateStartsThemOnce() {
+        netlab::Link link("ppp0");
+        QVERIFY(link.ready());
+        start_bkt(false);
+        QVERIFY(link.up());
+        // Still negotiating: the polls and the link's own change find no address.
+        QTest::qWait(2500);
+        QCOMPARE(records().size(), std::size_t(0));
+        QVERIFY(link.add_address("192.0.2.1", "192.0.2.2"));
+        QTRY_COMPARE_WITH_TIMEOUT(records().size(), std::size_t(2), 60000);
+        check_started(0);
+        // A labelled second address on the same link starts nothing again.
+        QVERIFY(link.add_labelled_address("192.0.2.5", "ppp0:1"));
+        QVERIFY(netlab::ip({"addr", "del", "192.0.2.5/32", "dev", "ppp0"}));
+        QTest::qWait(2500);
+        QCOMPARE(records().size(), std::size_t(2));
+        QCOMPARE(FBkt.state(), QProcess::Running);
+    }
 };
 
 int main(int argc, char* argv[]) {

@@ -1,8 +1,13 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "connection_source_linux.h"
 
+#include "platform/log.h"
+
+#include <QSocketNotifier>
 #include <arpa/inet.h>
 #include <ifaddrs.h>
+#include <linux/netlink.h>
+#include <linux/rtnetlink.h>
 #include <net/if.h>
 #include <net/if_arp.h>
 #include <netinet/in.h>
@@ -11,6 +16,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstring>
 #include <map>
 #include <memory>
@@ -60,7 +66,86 @@ struct Link {
     const ifaddrs* ipv4 = nullptr; // its first IPv4 address
 };
 
+// A socket that receives the kernel's notifications of link and IPv4 address
+// changes, or -1 with errno set.
+int open_notifications() {
+    const int fd = socket(AF_NETLINK, SOCK_RAW | SOCK_CLOEXEC | SOCK_NONBLOCK, NETLINK_ROUTE);
+    if (fd < 0) return -1;
+    sockaddr_nl local{};
+    local.nl_family = AF_NETLINK;
+    local.nl_groups = RTMGRP_LINK | RTMGRP_IPV4_IFADDR;
+    if (bind(fd, reinterpret_cast<sockaddr*>(&local), sizeof local) != 0) {
+        const int error = errno;
+        close(fd);
+        errno = error;
+        return -1;
+    }
+    return fd;
+}
+
 } // namespace
+
+LinuxConnectionSource::LinuxConnectionSource() = default;
+
+LinuxConnectionSource::~LinuxConnectionSource() {
+    stop_listening();
+}
+
+void LinuxConnectionSource::watch(std::function<void()> on_change) {
+    FOnChange = std::move(on_change);
+    if (!FOnChange) {
+        stop_listening();
+        return;
+    }
+    if (FNetlink >= 0) return;
+    FNetlink = open_notifications();
+    if (FNetlink < 0) {
+        qCInfo(lc_detector, "no link notifications, polling once a second only: %s",
+               std::strerror(errno));
+        return;
+    }
+    FNotifier = std::make_unique<QSocketNotifier>(FNetlink, QSocketNotifier::Read);
+    QObject::connect(FNotifier.get(), &QSocketNotifier::activated, FNotifier.get(),
+                     [this] { read_notifications(); });
+}
+
+void LinuxConnectionSource::stop_listening() {
+    FNotifier.reset();
+    if (FNetlink >= 0) close(FNetlink);
+    FNetlink = -1;
+}
+
+// Everything queued is read at once, so a burst of changes makes one call.
+void LinuxConnectionSource::read_notifications() {
+    bool changed = false;
+    for (;;) {
+        alignas(nlmsghdr) char buffer[8192];
+        sockaddr_nl from{};
+        socklen_t from_size = sizeof from;
+        const ssize_t n = recvfrom(FNetlink, buffer, sizeof buffer, 0,
+                                   reinterpret_cast<sockaddr*>(&from), &from_size);
+        if (n > 0) {
+            // Only the kernel speaks for the kernel; other processes can reach
+            // this socket too.
+            if (from.nl_pid == 0) changed = true;
+            continue;
+        }
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0 && errno == ENOBUFS) { // some were lost: something changed
+            changed = true;
+            continue;
+        }
+        if (n < 0 && errno != EAGAIN && errno != EWOULDBLOCK) {
+            qCInfo(lc_detector, "link notifications stopped, polling once a second only: %s",
+                   std::strerror(errno));
+            stop_listening();
+        }
+        break;
+    }
+    if (!changed || !FOnChange) return;
+    const std::function<void()> on_change = FOnChange; // it may watch anew
+    on_change();
+}
 
 std::string LinuxConnectionSource::address() {
     FInfo = {};
