@@ -14,4 +14,43 @@ std::vector<LaunchStep> launch_plan(const ARRAY_RUN_PRGS_TYPE* table, int count,
     return steps;
 }
 
+std::vector<std::string> split_parameters(const std::string& comm) {
+    std::vector<std::string> args;
+    std::string arg;
+    int quotes = 0;
+    bool quoted = false;
+    for (const char c : comm) {
+        if (c == '"') {
+            if (++quotes == 3) {
+                quotes = 0;
+                arg += c;
+            }
+            continue;
+        }
+        if (quotes == 1) quoted = !quoted;
+        quotes = 0;
+        const bool blank = c == ' ' || (c >= '\t' && c <= '\r');
+        if (blank && !quoted) {
+            if (!arg.empty()) args.push_back(std::move(arg));
+            arg.clear();
+        } else {
+            arg += c;
+        }
+    }
+    if (!arg.empty()) args.push_back(std::move(arg));
+    return args;
+}
+
+bool looks_like_url(const std::string& path) {
+    auto alpha = [](char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); };
+    auto digit = [](char c) { return c >= '0' && c <= '9'; };
+    const std::size_t colon = path.find(':');
+    if (colon == std::string::npos || colon < 2 || !alpha(path[0])) return false;
+    for (std::size_t i = 1; i < colon; ++i) {
+        const char c = path[i];
+        if (!alpha(c) && !digit(c) && c != '+' && c != '-' && c != '.') return false;
+    }
+    return true;
+}
+
 } // namespace bkt

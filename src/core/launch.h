@@ -30,4 +30,15 @@ struct LaunchStep {
 std::vector<LaunchStep> launch_plan(const ARRAY_RUN_PRGS_TYPE* table, int count,
                                     const PathStyle& style);
 
+// Splits parameters into arguments, byte by byte: blanks (space, tab, line
+// feed, vertical tab, form feed, carriage return) separate arguments, a double
+// quote starts or ends a quoted stretch in which blanks are kept, three double
+// quotes in a row stand for one literal double quote, and two in a row for
+// nothing. Every other byte is kept as it is; nothing is expanded.
+std::vector<std::string> split_parameters(const std::string& comm);
+
+// True for "https://…", "mailto:…": a scheme of at least two characters, so
+// that a name with a colon in it is not mistaken for one.
+bool looks_like_url(const std::string& path);
+
 } // namespace bkt

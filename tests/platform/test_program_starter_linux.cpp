@@ -1,175 +1,304 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// The Linux starter for real: a recorder program notes its arguments and its
-// working directory, and nothing that a shell would act on may take effect.
+// The Linux starter for real: a recorder program notes its arguments, working
+// folder and surroundings byte for byte, and nothing that a shell would act on
+// may take effect.
 #include "netlab.h"
 #include "platform/linux/program_starter_linux.h"
 
 #include <QDir>
 #include <QFile>
+#include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
+#include <fcntl.h>
+#include <ftw.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
-bool install(const QString& from, const QString& to, bool executable = true) {
-    if (!QFile::copy(from, to)) return false;
-    return QFile::setPermissions(to, executable
-                                         ? QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner
-                                         : QFile::ReadOwner | QFile::WriteOwner);
+// Names that are not UTF-8 do not survive a trip through QString: these work
+// on the bytes.
+bool write_file(const QByteArray& path, const QByteArray& content, bool executable) {
+    const int fd = ::open(path.constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC,
+                          executable ? 0700 : 0600);
+    if (fd < 0) return false;
+    const bool written = ::write(fd, content.constData(), content.size()) == content.size();
+    return ::close(fd) == 0 && written;
 }
 
-std::string bytes(const QString& text) {
-    return QFile::encodeName(text).toStdString();
+bool install(const QByteArray& from, const QByteArray& to, bool executable = true) {
+    QFile source(QFile::decodeName(from));
+    return source.open(QIODevice::ReadOnly) && write_file(to, source.readAll(), executable);
 }
+
+bool make_folder(const QByteArray& path) {
+    return ::mkdir(path.constData(), 0700) == 0;
+}
+
+// Children of this process that have ended and are not reaped, but for the
+// one Qt reaps itself.
+int zombie_children(qint64 qt_own = 0) {
+    int zombies = 0;
+    const QString self = QString::number(QCoreApplication::applicationPid());
+    for (const QString& pid : QDir("/proc").entryList(QDir::Dirs)) {
+        QFile stat("/proc/" + pid + "/stat");
+        if (!stat.open(QIODevice::ReadOnly)) continue;
+        // "pid (name) state ppid …"; the name may hold anything but ends at the last ')'.
+        const QByteArray line = stat.readAll();
+        const QList<QByteArray> rest = line.mid(line.lastIndexOf(')') + 2).split(' ');
+        if (rest.size() > 1 && rest[1] == self.toLatin1() && rest[0] == "Z" &&
+            pid != QString::number(qt_own))
+            ++zombies;
+    }
+    return zombies;
+}
+
+using Bytes = QList<QByteArray>;
 
 } // namespace
 
 class TestProgramStarterLinux : public QObject {
     Q_OBJECT
 
-    QTemporaryDir FBase;
-    QString FRecords, FHostile, FProgram, FCwd, FDocument, FBin;
+    QTemporaryDir FTemp;
+    // One starter for all: it reaps what it started for as long as it lives.
+    bkt::LinuxProgramStarter FStarter;
+    QByteArray FBase, FRecords, FHostile, FLatin, FProgram, FLatinProgram, FCwd, FDocument, FBin;
 
-    std::vector<netlab::Record> records() { return netlab::read_records(FRecords); }
+    std::vector<netlab::Record> records() {
+        return netlab::read_records(QFile::decodeName(FRecords));
+    }
+
+    QByteArray fill(QByteArray s) const {
+        return s.replace("<program>", FProgram)
+            .replace("<latin-program>", FLatinProgram)
+            .replace("<document>", FDocument)
+            .replace("<hostile>", FHostile)
+            .replace("<latin>", FLatin)
+            .replace("<base>", FBase)
+            .replace("<bin>", FBin)
+            .replace("<cwd>", FCwd);
+    }
 
     // Every file a shell would have made from the hostile texts.
     QStringList shell_leftovers() {
         QStringList found;
-        for (const QString& dir : {FBase.path(), FHostile, FCwd, FBin})
+        for (const QByteArray& dir : {FBase, FHostile, FCwd, FBin, FLatin})
             for (const char* name : {"x", "y", "out", "z"})
-                if (QFile::exists(dir + "/" + QLatin1String(name)))
-                    found << dir + "/" + QLatin1String(name);
+                if (QFile::exists(QFile::decodeName(dir + "/" + name)))
+                    found << QFile::decodeName(dir + "/" + name);
         return found;
     }
 
 private slots:
     void initTestCase() {
-        QVERIFY(FBase.isValid());
-        FRecords = FBase.filePath("records");
-        FHostile = FBase.filePath("dir with space;$(touch x)'\"`touch y`|>*\nnext");
-        FCwd = FBase.filePath("own");
-        FBin = FBase.filePath("bin");
-        for (const QString& d : {FRecords, FHostile, FCwd, FBin})
-            QVERIFY(QDir().mkpath(d));
+        QVERIFY(FTemp.isValid());
+        FBase = QFile::encodeName(FTemp.path());
+        FRecords = FBase + "/records";
+        FHostile = FBase + "/dir with space;$(touch x)'\"`touch y`|>*\nnext";
+        // "árvíztűrő" in Latin-2: not UTF-8.
+        FLatin = FBase + "/\xe1rv\xedzt\xfbr\xf5";
+        FCwd = FBase + "/own";
+        FBin = FBase + "/bin";
+        for (const QByteArray& d : {FRecords, FHostile, FLatin, FCwd, FBin})
+            QVERIFY(make_folder(d));
         FProgram = FHostile + "/rec ord;er $(touch z)";
         QVERIFY(install(BKT_RECORDER, FProgram));
+        FLatinProgram = FLatin + "/r\xe9gi \xf5r";
+        QVERIFY(install(BKT_RECORDER, FLatinProgram));
         // A bare name found on PATH, and the desktop's opener, both recorders.
         QVERIFY(install(BKT_RECORDER, FBin + "/bkt-bare-name"));
         QVERIFY(install(BKT_RECORDER, FBin + "/xdg-open"));
-        FDocument = FHostile + "/notes; $(touch x).txt";
+        // Only in our own working folder, which PATH reaches only through
+        // relative entries: never started.
+        QVERIFY(install(BKT_RECORDER, FCwd + "/bkt-only-here"));
+        QVERIFY(install(BKT_RECORDER, FCwd + "/own-program"));
+        FDocument = FLatin + "/jegyzet; $(touch x) \xe9.txt";
         QVERIFY(install(BKT_RECORDER, FDocument, false));
-        QVERIFY(install(BKT_RECORDER, FBase.filePath("garbage"), true));
-        QFile garbage(FBase.filePath("garbage"));
-        QVERIFY(garbage.open(QIODevice::WriteOnly | QIODevice::Truncate));
-        garbage.write("\x01\x02 not a program");
-        garbage.close();
-        qputenv("BKT_RECORD_DIR", QFile::encodeName(FRecords));
-        qputenv("PATH", QFile::encodeName(FBin) + ":" + qgetenv("PATH"));
-        QVERIFY(QDir::setCurrent(FCwd));
+        QVERIFY(write_file(FBase + "/garbage", "\x01\x02 not a program", true));
+        qputenv("BKT_RECORD_DIR", FRecords);
+        qputenv("PATH", FBin + ":" + qgetenv("PATH") + "::.:own");
+        QVERIFY(QDir::setCurrent(QFile::decodeName(FCwd)));
+    }
+
+    // QTemporaryDir cannot remove names that are not UTF-8.
+    void cleanupTestCase() {
+        ::nftw(
+            FBase.constData(),
+            [](const char* path, const struct stat*, int, FTW*) { return ::remove(path); }, 16,
+            FTW_DEPTH | FTW_PHYS);
     }
 
     void init() {
-        for (const QString& f : QDir(FRecords).entryList(QDir::Files))
-            QFile::remove(FRecords + "/" + f);
+        for (const QString& f : QDir(QFile::decodeName(FRecords)).entryList(QDir::Files))
+            QFile::remove(QFile::decodeName(FRecords) + "/" + f);
     }
 
     void startsExactly_data() {
-        QTest::addColumn<QString>("path");
-        QTest::addColumn<QString>("comm");
-        QTest::addColumn<QString>("directory");
-        QTest::addColumn<QStringList>("argv");
-        QTest::addColumn<QString>("cwd");
-        const QString hostile =
-            "a \"b c\" 'd e' ; $(touch x) `touch y` | > out * \"\"\"q\"\"\" \\\"z";
-        const QStringList split = {"a",  "b c", "'d", "e'",  ";", "$(touch", "x)", "`touch",
-                                   "y`", "|",   ">",  "out", "*", "\"q\"",   "\\z"};
-        QTest::newRow("hostile path and parameters")
-            << "<program>" << hostile << "<hostile>" << (QStringList{"<program>"} + split)
-            << "<hostile>";
-        QTest::newRow("newlines split, quoted newline kept")
-            << "<program>"
-            << "one\ntwo\t\"th\nree\""
-            << "<hostile>" << QStringList{"<program>", "one", "two", "th\nree"} << "<hostile>";
-        QTest::newRow("no parameters, no start directory")
-            << "<program>"
-            << ""
-            << "" << QStringList{"<program>"} << "<cwd>";
+        QTest::addColumn<QByteArray>("path");
+        QTest::addColumn<QByteArray>("comm");
+        QTest::addColumn<QByteArray>("directory");
+        QTest::addColumn<Bytes>("argv");
+        QTest::addColumn<QByteArray>("cwd");
+        QTest::newRow("Latin-2 path, start folder and parameters")
+            << QByteArray("<latin-program>") << QByteArray("\xe1 \"b\xfb c\" d\xf5")
+            << QByteArray("<latin>") << Bytes{"<latin-program>", "\xe1", "b\xfb c", "d\xf5"}
+            << QByteArray("<latin>");
+        QTest::newRow("blanks and tabs separate")
+            << QByteArray("<program>") << QByteArray(" a\tb  \t c ") << QByteArray("<hostile>")
+            << Bytes{"<program>", "a", "b", "c"} << QByteArray("<hostile>");
+        QTest::newRow("line breaks and other blanks separate")
+            << QByteArray("<program>") << QByteArray("one\ntwo\r\nthree\vfour\ffive")
+            << QByteArray("<hostile>") << Bytes{"<program>", "one", "two", "three", "four", "five"}
+            << QByteArray("<hostile>");
+        QTest::newRow("double quotes group, a quoted line break stays")
+            << QByteArray("<program>") << QByteArray("\"a b\" c\"d e\"f \"th\nree\"")
+            << QByteArray("<hostile>") << Bytes{"<program>", "a b", "cd ef", "th\nree"}
+            << QByteArray("<hostile>");
+        QTest::newRow("tripled quotes are literal, a pair is nothing")
+            << QByteArray("<program>") << QByteArray("\"\"\"q\"\"\" a \"\" b x\"\"\"\"y z\"")
+            << QByteArray("<hostile>") << Bytes{"<program>", "\"q\"", "a", "b", "x\"y z"}
+            << QByteArray("<hostile>");
+        QTest::newRow("a UTF-8 no-break space is no blank") << QByteArray("<program>")
+                                                            << QByteArray("a\xc2\xa0"
+                                                                          "b")
+                                                            << QByteArray("<hostile>")
+                                                            << Bytes{"<program>", "a\xc2\xa0"
+                                                                                  "b"}
+                                                            << QByteArray("<hostile>");
+        QTest::newRow("hostile path and parameters reach no shell")
+            << QByteArray("<program>")
+            << QByteArray("a 'd e' ; $(touch x) `touch y` | > out * ~ $HOME \\\"z")
+            << QByteArray("<hostile>")
+            << Bytes{"<program>", "a", "'d", "e'",  ";", "$(touch", "x)",    "`touch",
+                     "y`",        "|", ">",  "out", "*", "~",       "$HOME", "\\z"}
+            << QByteArray("<hostile>");
+        QTest::newRow("no parameters, no start folder: our own folder")
+            << QByteArray("<program>") << QByteArray("") << QByteArray("") << Bytes{"<program>"}
+            << QByteArray("<cwd>");
         QTest::newRow("bare name found on PATH")
-            << "bkt-bare-name"
-            << "--flag"
-            << "<base>" << QStringList{"<bin>/bkt-bare-name", "--flag"} << "<base>";
-        QTest::newRow("document to the opener")
-            << "<document>"
-            << "ignored $(touch x)"
-            << "<base>" << QStringList{"<bin>/xdg-open", "<document>"} << "<base>";
+            << QByteArray("bkt-bare-name") << QByteArray("--flag") << QByteArray("<base>")
+            << Bytes{"<bin>/bkt-bare-name", "--flag"} << QByteArray("<base>");
+        QTest::newRow("relative path taken from our own folder")
+            << QByteArray("./own-program") << QByteArray("") << QByteArray("<base>")
+            << Bytes{"<cwd>/./own-program"} << QByteArray("<base>");
+        QTest::newRow("document to the opener with its bytes")
+            << QByteArray("<document>") << QByteArray("ignored $(touch x)") << QByteArray("<latin>")
+            << Bytes{"<bin>/xdg-open", "<document>"} << QByteArray("<latin>");
         QTest::newRow("folder to the opener")
-            << "<hostile>"
-            << ""
-            << "" << QStringList{"<bin>/xdg-open", "<hostile>"} << "<cwd>";
+            << QByteArray("<hostile>") << QByteArray("") << QByteArray("")
+            << Bytes{"<bin>/xdg-open", "<hostile>"} << QByteArray("<cwd>");
         QTest::newRow("link to the opener")
-            << "https://example.org/a?b=$(touch x)&c=`touch y`"
-            << ""
-            << "" << QStringList{"<bin>/xdg-open", "https://example.org/a?b=$(touch x)&c=`touch y`"}
-            << "<cwd>";
-        QTest::newRow("link with the start directory derived from it")
-            << "https://example.org/a"
-            << ""
-            << "https://example.org/" << QStringList{"<bin>/xdg-open", "https://example.org/a"}
-            << "<cwd>";
+            << QByteArray("https://example.org/a?b=$(touch x)&c=`touch y`") << QByteArray("")
+            << QByteArray("")
+            << Bytes{"<bin>/xdg-open", "https://example.org/a?b=$(touch x)&c=`touch y`"}
+            << QByteArray("<cwd>");
+        QTest::newRow("link with the start folder derived from it")
+            << QByteArray("https://example.org/a") << QByteArray("")
+            << QByteArray("https://example.org/")
+            << Bytes{"<bin>/xdg-open", "https://example.org/a"} << QByteArray("<cwd>");
+        QTest::newRow("mail link without a slash")
+            << QByteArray("mailto:someone@example.org") << QByteArray("") << QByteArray("")
+            << Bytes{"<bin>/xdg-open", "mailto:someone@example.org"} << QByteArray("<cwd>");
     }
 
     void startsExactly() {
-        QFETCH(QString, path);
-        QFETCH(QString, comm);
-        QFETCH(QString, directory);
-        QFETCH(QStringList, argv);
-        QFETCH(QString, cwd);
-        auto fill = [this](QString s) {
-            return s.replace("<program>", FProgram)
-                .replace("<document>", FDocument)
-                .replace("<hostile>", FHostile)
-                .replace("<base>", FBase.path())
-                .replace("<bin>", FBin)
-                .replace("<cwd>", FCwd);
-        };
-        for (QString& a : argv)
+        QFETCH(QByteArray, path);
+        QFETCH(QByteArray, comm);
+        QFETCH(QByteArray, directory);
+        QFETCH(Bytes, argv);
+        QFETCH(QByteArray, cwd);
+        for (QByteArray& a : argv)
             a = fill(a);
-        bkt::LinuxProgramStarter starter;
-        starter.open(bytes(fill(path)), comm.toStdString(), bytes(fill(directory)));
+        FStarter.open(fill(path).toStdString(), comm.toStdString(), fill(directory).toStdString());
         QTRY_COMPARE_WITH_TIMEOUT(records().size(), std::size_t(1), 20000);
         const netlab::Record r = records()[0];
-        QCOMPARE(r.argv, argv);
-        QCOMPARE(r.cwd, fill(cwd));
+        QCOMPARE(r.raw_argv, argv);
+        QCOMPARE(r.raw_cwd, fill(cwd));
+        // Detached: a session of its own, nothing to read, nothing of ours.
+        QVERIFY(r.session_leader);
+        QCOMPARE(r.input, QByteArray("/dev/null"));
+        QCOMPARE(r.inherited_fds, 0);
         QCOMPARE(shell_leftovers(), QStringList());
     }
 
     void failuresStartNothing_data() {
-        QTest::addColumn<QString>("path");
-        QTest::addColumn<QString>("directory");
-        QTest::newRow("missing program") << "/no/such/program"
-                                         << "";
-        QTest::newRow("missing bare name") << "bkt-no-such-program"
-                                           << "";
-        QTest::newRow("start directory missing") << "<program>"
-                                                 << "/no/such/dir";
-        QTest::newRow("not a program") << "<garbage>"
-                                       << "";
-        QTest::newRow("empty path") << ""
-                                    << "";
+        QTest::addColumn<QByteArray>("path");
+        QTest::addColumn<QByteArray>("comm");
+        QTest::addColumn<QByteArray>("directory");
+        QTest::newRow("missing program")
+            << QByteArray("/no/such/program") << QByteArray("") << QByteArray("");
+        QTest::newRow("bare name not on PATH")
+            << QByteArray("bkt-no-such-program") << QByteArray("") << QByteArray("");
+        QTest::newRow("bare name only in our own folder")
+            << QByteArray("bkt-only-here") << QByteArray("") << QByteArray("<cwd>");
+        QTest::newRow("start folder missing")
+            << QByteArray("<program>") << QByteArray("") << QByteArray("/no/such/dir");
+        QTest::newRow("not a program")
+            << QByteArray("<base>/garbage") << QByteArray("") << QByteArray("");
+        QTest::newRow("NUL byte in the path")
+            << QByteArray("<program>\0/junk", 15) << QByteArray("") << QByteArray("");
+        QTest::newRow("NUL byte in the parameters")
+            << QByteArray("<program>") << QByteArray("a\0b", 3) << QByteArray("");
+        QTest::newRow("empty path") << QByteArray("") << QByteArray("") << QByteArray("");
     }
 
     void failuresStartNothing() {
-        QFETCH(QString, path);
-        QFETCH(QString, directory);
-        path.replace("<program>", FProgram).replace("<garbage>", FBase.filePath("garbage"));
-        bkt::LinuxProgramStarter starter;
-        starter.open(bytes(path), "$(touch x)", bytes(directory));
+        QFETCH(QByteArray, path);
+        QFETCH(QByteArray, comm);
+        QFETCH(QByteArray, directory);
+        FStarter.open(fill(path).toStdString(), (comm + " $(touch x)").toStdString(),
+                      fill(directory).toStdString());
         // A start that does work, afterwards: once it is seen, the one before
         // it has had its chance.
-        starter.open(bytes(FProgram), "sentinel", "");
+        FStarter.open(FProgram.toStdString(), "sentinel", "");
         QTRY_COMPARE_WITH_TIMEOUT(records().size(), std::size_t(1), 20000);
-        QCOMPARE(records()[0].argv, (QStringList{FProgram, "sentinel"}));
+        QCOMPARE(records()[0].raw_argv, (Bytes{FProgram, "sentinel"}));
         QCOMPARE(shell_leftovers(), QStringList());
+    }
+
+    void noZombiesAfterABatch_data() {
+        QTest::addColumn<bool>("starved");
+        QTest::newRow("file descriptors to spare") << false;
+        QTest::newRow("no file descriptor left") << true;
+    }
+
+    void noZombiesAfterABatch() {
+        QFETCH(bool, starved);
+        // A process of Qt's own, ending meanwhile, must keep its exit status.
+        QProcess own;
+        own.start("sh", {"-c", "sleep 0.3; exit 7"});
+        QVERIFY(own.waitForStarted(20000));
+
+        rlimit saved{};
+        QVERIFY(getrlimit(RLIMIT_NOFILE, &saved) == 0);
+        if (starved) {
+            // The lowest free descriptor is the next one the kernel hands
+            // out: below the limit, none is left.
+            const int lowest_free = ::open("/dev/null", O_RDONLY | O_CLOEXEC);
+            QVERIFY(lowest_free >= 0);
+            ::close(lowest_free);
+            rlimit tight = saved;
+            tight.rlim_cur = lowest_free;
+            QVERIFY(setrlimit(RLIMIT_NOFILE, &tight) == 0);
+        }
+        const int batch = 40;
+        for (int i = 0; i < batch; ++i)
+            FStarter.open(FProgram.toStdString(), std::to_string(i), "");
+        QVERIFY(setrlimit(RLIMIT_NOFILE, &saved) == 0);
+        QTRY_COMPARE_WITH_TIMEOUT(records().size(), std::size_t(batch), 30000);
+        QTRY_COMPARE_WITH_TIMEOUT(FStarter.pending(), std::size_t(0), 30000);
+        QCOMPARE(zombie_children(own.processId()), 0);
+        QTRY_COMPARE_WITH_TIMEOUT(own.state(), QProcess::NotRunning, 20000);
+        QCOMPARE(own.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(own.exitCode(), 7);
+        QCOMPARE(zombie_children(), 0);
+        // In table order.
+        const auto r = records();
+        for (int i = 0; i < batch; ++i)
+            QCOMPARE(r[i].raw_argv.value(1), QByteArray::number(i));
     }
 };
 

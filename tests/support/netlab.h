@@ -94,6 +94,13 @@ struct Record {
     qint64 time_ns = 0;
     QString cwd;
     QStringList argv;
+    // The same as they arrived, byte for byte.
+    QByteArray raw_cwd;
+    QList<QByteArray> raw_argv;
+    bool session_leader = false;
+    QByteArray input;       // where standard input comes from
+    int inherited_fds = -1; // file descriptors above 2
+    QList<QByteArray> env;  // the BOKARTI_* variables, as NAME=value
 };
 
 // The records in a folder, in the order the programs were started (their
@@ -105,14 +112,23 @@ inline std::vector<Record> read_records(const QString& dir) {
         QFile f(dir + QLatin1Char('/') + name);
         if (!f.open(QIODevice::ReadOnly)) continue;
         QList<QByteArray> fields = f.readAll().split('\0');
-        if (fields.size() < 3) continue;
+        if (fields.size() < 4) continue;
         fields.removeLast(); // after the last NUL
         Record r;
         r.pid = name.chopped(4).toLongLong();
         r.time_ns = fields.takeFirst().toLongLong();
-        r.cwd = QFile::decodeName(fields.takeFirst());
-        for (const QByteArray& a : fields)
-            r.argv << QString::fromUtf8(a);
+        r.raw_cwd = fields.takeFirst();
+        r.cwd = QFile::decodeName(r.raw_cwd);
+        const int argc = fields.takeFirst().toInt();
+        if (argc < 0 || fields.size() < argc + 3) continue;
+        for (int i = 0; i < argc; ++i) {
+            r.raw_argv << fields.takeFirst();
+            r.argv << QString::fromUtf8(r.raw_argv.back());
+        }
+        r.session_leader = fields.takeFirst() == "1";
+        r.input = fields.takeFirst();
+        r.inherited_fds = fields.takeFirst().toInt();
+        r.env = fields;
         records.push_back(r);
     }
     std::sort(records.begin(), records.end(),

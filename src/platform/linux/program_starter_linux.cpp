@@ -1,66 +1,290 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "program_starter_linux.h"
 
-#include <QDir>
-#include <QFile>
-#include <QFileInfo>
-#include <QProcess>
-#include <QStandardPaths>
-#include <QUrl>
+#include "platform/log.h"
+
+#include <QSocketNotifier>
+#include <QString>
+#include <cerrno>
+#include <csignal>
+#include <cstring>
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/stat.h>
+#include <sys/syscall.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+extern char** environ;
 
 namespace bkt {
 
 namespace {
 
-// "https://…", "mailto:…": a scheme of at least two letters, so that a bare
-// name with a colon in it is not mistaken for one.
-bool looks_like_url(const QString& text) {
-    const QUrl url(text);
-    return url.isValid() && url.scheme().size() >= 2;
+// Stored texts may hold anything; the log gets them quoted, on one line, and
+// bytes that are not UTF-8 as \xNN.
+QString shown(const std::string& bytes) {
+    const QByteArray raw = QByteArray::fromStdString(bytes);
+    const QString text = QString::fromUtf8(raw);
+    QString out = QStringLiteral("\"");
+    auto add = [&out](char32_t c, bool escape) {
+        if (c == U'"' || c == U'\\') out += QLatin1Char('\\');
+        if (escape || c < 0x20 || (c >= 0x7f && c < 0xa0))
+            out += QStringLiteral("\\x%1").arg(uint(c), 2, 16, QLatin1Char('0'));
+        else
+            out += QString::fromUcs4(&c, 1);
+    };
+    if (text.toUtf8() == raw) {
+        for (const char32_t c : text.toUcs4())
+            add(c, false);
+    } else {
+        for (const char c : raw) {
+            const auto u = static_cast<unsigned char>(c);
+            add(u, u >= 0x80);
+        }
+    }
+    return out + QLatin1Char('"');
+}
+
+QString error_text(int error) {
+    return QString::fromLocal8Bit(std::strerror(error));
+}
+
+bool executable_file(const std::string& path) {
+    struct stat st {};
+    return ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode) &&
+           ::access(path.c_str(), X_OK) == 0;
+}
+
+bool exists(const std::string& path) {
+    struct stat st {};
+    return ::stat(path.c_str(), &st) == 0;
+}
+
+bool is_folder(const std::string& path) {
+    struct stat st {};
+    return ::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+std::string current_folder() {
+    std::string cwd(4096, '\0');
+    while (!::getcwd(cwd.data(), cwd.size())) {
+        if (errno != ERANGE) return {};
+        cwd.resize(cwd.size() * 2);
+    }
+    cwd.resize(std::strlen(cwd.c_str()));
+    return cwd;
+}
+
+// A relative path is taken from our own working folder, not from the start
+// folder that the child changes to before it runs.
+std::string absolute(const std::string& path) {
+    if (path.empty() || path.front() == '/') return path;
+    std::string cwd = current_folder();
+    if (cwd.empty()) return path;
+    if (cwd.back() != '/') cwd += '/';
+    return cwd + path;
+}
+
+// Where a program given this start folder runs.
+std::string start_folder(const std::string& directory) {
+    return directory.empty() ? current_folder() : directory;
+}
+
+long pidfd_open(pid_t pid) {
+    return ::syscall(SYS_pidfd_open, pid, 0);
 }
 
 } // namespace
 
+std::string find_on_path(const std::string& name) {
+    if (name.empty() || name.find('/') != std::string::npos) return {};
+    std::string path;
+    if (const char* env = std::getenv("PATH")) {
+        path = env;
+    } else {
+        path.resize(::confstr(_CS_PATH, nullptr, 0));
+        if (!path.empty()) ::confstr(_CS_PATH, path.data(), path.size());
+        path.resize(std::strlen(path.c_str()));
+    }
+    std::size_t from = 0;
+    while (from <= path.size()) {
+        std::size_t to = path.find(':', from);
+        if (to == std::string::npos) to = path.size();
+        std::string folder = path.substr(from, to - from);
+        from = to + 1;
+        // An empty or relative entry would find the name in whatever folder we
+        // happen to run in.
+        if (folder.empty() || folder.front() != '/') continue;
+        if (folder.back() != '/') folder += '/';
+        const std::string candidate = folder + name;
+        if (executable_file(candidate)) return candidate;
+    }
+    return {};
+}
+
+struct ChildReaper::Watched {
+    int pidfd;
+    std::unique_ptr<QSocketNotifier> notifier;
+};
+
+ChildReaper::ChildReaper() {
+    FSweep.setInterval(1000);
+    connect(&FSweep, &QTimer::timeout, this, &ChildReaper::sweep);
+}
+
+ChildReaper::~ChildReaper() {
+    // The ones still running are left to whoever inherits them.
+    for (const auto& w : FWatched) {
+        siginfo_t info{};
+        ::waitid(P_PIDFD, static_cast<id_t>(w->pidfd), &info, WEXITED | WNOHANG);
+        w->notifier.reset();
+        ::close(w->pidfd);
+    }
+    for (const pid_t pid : FUnwatched)
+        ::waitpid(pid, nullptr, WNOHANG);
+}
+
+std::size_t ChildReaper::pending() const {
+    return FWatched.size() + FUnwatched.size();
+}
+
+void ChildReaper::adopt(pid_t pid) {
+    // The child is ours and not reaped, so its number cannot be reused yet.
+    const long fd = pidfd_open(pid);
+    if (fd >= 0) {
+        watch(static_cast<int>(fd));
+        return;
+    }
+    qCDebug(lc_launch) << "child" << pid << "watched by the clock:" << error_text(errno);
+    FUnwatched.push_back(pid);
+    if (!FSweep.isActive()) FSweep.start();
+}
+
+void ChildReaper::watch(int pidfd) {
+    auto w = std::make_unique<Watched>();
+    w->pidfd = pidfd;
+    w->notifier = std::make_unique<QSocketNotifier>(pidfd, QSocketNotifier::Read);
+    Watched* raw = w.get();
+    connect(w->notifier.get(), &QSocketNotifier::activated, this, [this, raw] {
+        siginfo_t info{};
+        const int r = ::waitid(P_PIDFD, static_cast<id_t>(raw->pidfd), &info, WEXITED | WNOHANG);
+        if (r == 0 && info.si_pid == 0) return; // not ended yet
+        if (r != 0 && errno == EINTR) return;
+        raw->notifier->setEnabled(false);
+        raw->notifier.release()->deleteLater();
+        ::close(raw->pidfd);
+        std::erase_if(FWatched, [raw](const auto& p) { return p.get() == raw; });
+    });
+    FWatched.push_back(std::move(w));
+}
+
+void ChildReaper::sweep() {
+    std::erase_if(FUnwatched, [this](pid_t pid) {
+        const pid_t r = ::waitpid(pid, nullptr, WNOHANG);
+        if (r == pid || (r < 0 && errno == ECHILD)) return true;
+        const long fd = pidfd_open(pid);
+        if (fd < 0) return false;
+        watch(static_cast<int>(fd));
+        return true;
+    });
+    if (FUnwatched.empty()) FSweep.stop();
+}
+
+LinuxProgramStarter::LinuxProgramStarter() = default;
+LinuxProgramStarter::~LinuxProgramStarter() = default;
+
+bool LinuxProgramStarter::spawn(const std::string& program, const std::vector<std::string>& argv,
+                                const std::string& directory, const std::string& shown_path) {
+    std::vector<char*> args;
+    for (const std::string& a : argv)
+        args.push_back(const_cast<char*>(a.c_str()));
+    args.push_back(nullptr);
+
+    posix_spawnattr_t attr;
+    posix_spawnattr_init(&attr);
+    // A session of its own, so that the program outlives us and our terminal;
+    // and the signal state of a freshly started program, not ours.
+    posix_spawnattr_setflags(&attr,
+                             POSIX_SPAWN_SETSID | POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
+    sigset_t none, all;
+    sigemptyset(&none);
+    sigfillset(&all);
+    posix_spawnattr_setsigmask(&attr, &none);
+    posix_spawnattr_setsigdefault(&attr, &all);
+
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    // Only the standard streams reach the program: nothing of ours leaks in.
+    posix_spawn_file_actions_addclosefrom_np(&actions, 3);
+    posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+    if (!directory.empty()) posix_spawn_file_actions_addchdir_np(&actions, directory.c_str());
+
+    pid_t pid = 0;
+    const int error = ::posix_spawn(&pid, program.c_str(), &actions, &attr, args.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    posix_spawnattr_destroy(&attr);
+    if (error != 0) {
+        qCInfo(lc_launch).noquote() << "skipped" << shown(shown_path) << "- cannot be started in"
+                                    << shown(start_folder(directory)) << ":" << error_text(error);
+        return false;
+    }
+    FReaper.adopt(pid);
+    return true;
+}
+
 void LinuxProgramStarter::open(const std::string& path, const std::string& comm,
                                const std::string& directory) {
     if (path.empty()) return;
-    const QString file = QFile::decodeName(QByteArray::fromStdString(path));
-    const QString work = directory.empty()
-                             ? QDir::currentPath()
-                             : QFile::decodeName(QByteArray::fromStdString(directory));
+    // A NUL byte would cut the text short: something else than what is stored
+    // would start.
+    for (const std::string* text : {&path, &comm, &directory})
+        if (text->find('\0') != std::string::npos) {
+            qCInfo(lc_launch).noquote() << "skipped" << shown(path) << "- holds a NUL byte";
+            return;
+        }
 
-    // A bare name is looked up on PATH, as a shell would.
-    QString program;
-    if (!file.contains(QLatin1Char('/'))) program = QStandardPaths::findExecutable(file);
-    // Anything else is taken from our own working directory, not from the
-    // start directory that the child changes to before it runs.
-    const QFileInfo info(file);
-    if (program.isEmpty() && info.isFile() && info.isExecutable())
-        program = info.isAbsolute() ? file : info.absoluteFilePath();
+    std::string program;
+    if (path.find('/') == std::string::npos) {
+        program = find_on_path(path);
+        if (program.empty() && !looks_like_url(path)) {
+            qCInfo(lc_launch).noquote() << "skipped" << shown(path) << "- not found on PATH";
+            return;
+        }
+    } else if (executable_file(path)) {
+        program = absolute(path);
+    }
 
-    if (!program.isEmpty()) {
-        // The parameters are split here and handed over as they are: no shell
-        // ever sees them.
-        QProcess::startDetached(program, QProcess::splitCommand(QString::fromStdString(comm)),
-                                work);
+    if (!program.empty()) {
+        std::vector<std::string> argv = split_parameters(comm);
+        argv.insert(argv.begin(), program);
+        if (spawn(program, argv, directory, path))
+            qCInfo(lc_launch).noquote()
+                << "started" << shown(program) << "in" << shown(start_folder(directory));
         return;
     }
 
-    // A document, a folder or a link goes to the desktop's opener. Something
-    // that is none of these is skipped without a word.
-    QString target;
-    QString opener_work = work;
-    if (info.exists()) {
-        target = info.isAbsolute() ? file : info.absoluteFilePath();
-    } else if (looks_like_url(file)) {
-        target = file;
-        // The start directory derived from a link ("https://host/") is no
-        // folder; the link still opens.
-        if (!QFileInfo(work).isDir()) opener_work = QDir::currentPath();
+    // A document, a folder or a link goes to the desktop's opener.
+    std::string target, work = directory;
+    if (path.find('/') != std::string::npos && exists(path)) {
+        target = absolute(path);
+    } else if (looks_like_url(path)) {
+        target = path;
+        // The start folder derived from a link ("https://host/") is no folder;
+        // the link still opens.
+        if (!work.empty() && !is_folder(work)) work.clear();
     } else {
+        qCInfo(lc_launch).noquote() << "skipped" << shown(path) << "- no such file";
         return;
     }
-    QProcess::startDetached(QStringLiteral("xdg-open"), {target}, opener_work);
+    const std::string opener = find_on_path("xdg-open");
+    if (opener.empty()) {
+        qCInfo(lc_launch).noquote() << "skipped" << shown(path) << "- no opener (xdg-open) on PATH";
+        return;
+    }
+    if (spawn(opener, {opener, target}, work, path))
+        qCInfo(lc_launch).noquote() << "opened" << shown(target) << "with" << shown(opener) << "in"
+                                    << shown(start_folder(work));
 }
 
 } // namespace bkt

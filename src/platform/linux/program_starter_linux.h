@@ -3,14 +3,60 @@
 
 #include "core/launch.h"
 
+#include <QObject>
+#include <QTimer>
+#include <memory>
+#include <string>
+#include <sys/types.h>
+#include <vector>
+
 namespace bkt {
 
-// Starts an executable detached, with its parameters split without any shell;
-// hands anything else (a document, a folder, a URL) to the desktop's opener.
+// Reaps the children it is given, and only those, so that neither a zombie is
+// left nor the reaping of Qt's own processes is disturbed. Each child is
+// watched through a process file descriptor; when none can be had (no file
+// descriptor left), it is looked at once a second until it has ended.
+class ChildReaper : public QObject {
+    Q_OBJECT
+public:
+    ChildReaper();
+    ~ChildReaper() override;
+    void adopt(pid_t pid);
+    // Children not reaped yet.
+    std::size_t pending() const;
+
+private:
+    void watch(int pidfd);
+    void sweep();
+
+    struct Watched;
+    std::vector<std::unique_ptr<Watched>> FWatched;
+    std::vector<pid_t> FUnwatched;
+    QTimer FSweep;
+};
+
+// Starts an executable in a session of its own, working on the stored bytes
+// throughout: no shell, no decoding, no expansion. Anything else (a document,
+// a folder, a URL) goes to the desktop's opener.
 class LinuxProgramStarter : public ProgramStarter {
 public:
+    LinuxProgramStarter();
+    ~LinuxProgramStarter() override;
     void open(const std::string& path, const std::string& comm,
               const std::string& directory) override;
+
+    // Children started and not reaped yet.
+    std::size_t pending() const { return FReaper.pending(); }
+
+private:
+    bool spawn(const std::string& program, const std::vector<std::string>& argv,
+               const std::string& directory, const std::string& shown);
+
+    ChildReaper FReaper;
 };
+
+// The file a bare name stands for: the first regular, executable file of that
+// name in the folders of PATH that are absolute paths; empty when there is none.
+std::string find_on_path(const std::string& name);
 
 } // namespace bkt
