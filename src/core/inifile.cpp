@@ -1,14 +1,10 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "inifile.h"
 
-#include <cstdio>
+#include <cerrno>
+#include <exception>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
-#if !defined(_WIN32)
-#include <fcntl.h>
-#include <unistd.h>
-#endif
+#include <system_error>
 
 std::string boo2str(bool value) {
     return value ? "1" : "0";
@@ -87,6 +83,28 @@ void ini_parse(std::string_view bytes, ARRAY_RUN_PRGS_TYPE* table, int& count,
     if (pending) apply_line(line, table, count, options);
 }
 
+namespace {
+
+// Each of these bytes would end a line, or the file, when read back.
+std::string one_line(const std::string& text) {
+    std::string out;
+    out.reserve(text.size());
+    for (const char c : text)
+        if (c != '\r' && c != '\n' && c != 26) out.push_back(c);
+    return out;
+}
+
+IniResult failed(std::string reason) {
+    return {IniResult::Outcome::failed, std::move(reason)};
+}
+
+// The reasons a temporary file could not be made that leave writing in place.
+bool refused(int error) {
+    return error == EACCES || error == EPERM;
+}
+
+} // namespace
+
 std::string ini_format(const ARRAY_RUN_PRGS_TYPE* table, int count, const IniOptions& options) {
     std::string out;
     auto line = [&out](const std::string& text) {
@@ -98,75 +116,104 @@ std::string ini_format(const ARRAY_RUN_PRGS_TYPE* table, int count, const IniOpt
     for (int i = 0; i < count; ++i) {
         const ARRAY_RUN_PRGS_TYPE& e = table[i];
         line("");
-        line("[" + e.name + "]");
-        line("Fajl=" + e.path);
-        line("Parancsok=" + e.comm);
-        line("Konyvtar=" + e.work);
+        line("[" + one_line(e.name) + "]");
+        line("Fajl=" + one_line(e.path));
+        line("Parancsok=" + one_line(e.comm));
+        line("Konyvtar=" + one_line(e.work));
         line("Futtatas=" + boo2str(e.run));
     }
     return out;
 }
 
-void ini_load_file(const std::string& path, ARRAY_RUN_PRGS_TYPE* table, int& count,
-                   IniOptions& options) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return;
-    std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    // A read error part-way keeps what was read before it.
-    ini_parse(bytes, table, count, options);
-}
-
-bool SaveOps::write_file(const std::string& path, std::string_view bytes) {
-#if defined(_WIN32)
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-    out.close();
-    return static_cast<bool>(out);
-#else
-    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-    if (fd < 0) return false;
-    std::size_t done = 0;
-    while (done < bytes.size()) {
-        const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
-        if (n <= 0) {
-            ::close(fd);
-            return false;
-        }
-        done += static_cast<std::size_t>(n);
+IniResult ini_load_file(const std::string& path, ARRAY_RUN_PRGS_TYPE* table, int& count,
+                        IniOptions& options, SaveOps& ops) {
+    try {
+        std::string bytes;
+        const IoResult read = ops.read_file(path, ini_size_limit, bytes);
+        if (read.error == ENOENT) return {IniResult::Outcome::missing, read.reason};
+        // Part of a list is not the list: what was read is left unused.
+        if (!read.ok()) return failed(read.reason);
+        ini_parse(bytes, table, count, options);
+        return {};
+    } catch (const std::exception& e) {
+        return failed(e.what());
     }
-    // The rename must not make the new name point at data still in flight.
-    const bool synced = ::fsync(fd) == 0;
-    return ::close(fd) == 0 && synced;
-#endif
 }
 
-bool SaveOps::rename_file(const std::string& from, const std::string& to) {
-    std::error_code ec;
-    std::filesystem::rename(from, to, ec);
-    return !ec;
-}
-
-void SaveOps::remove_file(const std::string& path) {
-    std::error_code ec;
-    std::filesystem::remove(path, ec);
-}
-
-void ini_save_file(const std::string& path, const ARRAY_RUN_PRGS_TYPE* table, int count,
-                   const IniOptions& options, SaveOps& ops) {
-    // Written beside the target and renamed over it, so a full disk or a crash
-    // during the save never leaves the user's list shortened.
-    std::error_code ec;
-    const std::filesystem::path target(path);
-    if (target.has_parent_path()) std::filesystem::create_directories(target.parent_path(), ec);
-    const std::string temp = path + ".tmp";
-    if (!ops.write_file(temp, ini_format(table, count, options)) || !ops.rename_file(temp, path))
-        ops.remove_file(temp);
-}
-
-void ini_save_file(const std::string& path, const ARRAY_RUN_PRGS_TYPE* table, int count,
-                   const IniOptions& options) {
+IniResult ini_load_file(const std::string& path, ARRAY_RUN_PRGS_TYPE* table, int& count,
+                        IniOptions& options) {
     SaveOps ops;
-    ini_save_file(path, table, count, options, ops);
+    return ini_load_file(path, table, count, options, ops);
+}
+
+IniResult ini_save_file(const std::string& path, const ARRAY_RUN_PRGS_TYPE* table, int count,
+                        const IniOptions& options, SaveOps& ops) {
+    try {
+        const std::string bytes = ini_format(table, count, options);
+        std::error_code ec;
+        const std::filesystem::path file(path);
+        if (file.has_parent_path()) std::filesystem::create_directories(file.parent_path(), ec);
+
+        FileFacts old;
+        const IoResult found = ops.inspect(path, old);
+        if (!found.ok()) return failed(found.reason);
+        // Written beside the target and renamed over it, so a full disk or a
+        // crash during the save never leaves the user's list shortened.
+        constexpr unsigned attempts = 100;
+        for (unsigned attempt = 0; attempt < attempts; ++attempt) {
+            const std::string temp = ops.temp_name(old.path, attempt);
+            const IoResult written = ops.write_new_file(temp, bytes, old);
+            if (written.error == EEXIST) continue;
+            if (written.ok()) {
+                const IoResult renamed = ops.rename_file(temp, old.path);
+                if (renamed.ok()) return {};
+                ops.remove_file(temp);
+                return failed(renamed.reason);
+            }
+            ops.remove_file(temp);
+            // A folder the user may not write in, or a file that would change
+            // hands: the file itself is written, as it can be.
+            if (old.exists && refused(written.error)) {
+                const IoResult in_place = ops.write_in_place(old.path, bytes);
+                return in_place.ok() ? IniResult{} : failed(in_place.reason);
+            }
+            return failed(written.reason);
+        }
+        return failed("no free name for a temporary file beside " + old.path);
+    } catch (const std::exception& e) {
+        return failed(e.what());
+    }
+}
+
+IniResult ini_save_file(const std::string& path, const ARRAY_RUN_PRGS_TYPE* table, int count,
+                        const IniOptions& options) {
+    SaveOps ops;
+    return ini_save_file(path, table, count, options, ops);
+}
+
+SettingsFile::SettingsFile(std::string path, std::string starting_list, SaveOps* ops)
+    : path_(std::move(path)), starting_list_(std::move(starting_list)), ops_(ops) {}
+
+SaveOps& SettingsFile::ops() {
+    return ops_ ? *ops_ : own_ops_;
+}
+
+IniResult SettingsFile::load(ARRAY_RUN_PRGS_TYPE* table, int& count, IniOptions& options) {
+    read_from_ = path_;
+    const IniResult own = ini_load_file(path_, table, count, options, ops());
+    keep_ = own.outcome == IniResult::Outcome::failed;
+    if (own.outcome != IniResult::Outcome::missing || starting_list_.empty() ||
+        starting_list_ == path_)
+        return own;
+    // Saves still go to `path_`, so this file is never replaced.
+    read_from_ = starting_list_;
+    return ini_load_file(starting_list_, table, count, options, ops());
+}
+
+IniResult SettingsFile::save(const ARRAY_RUN_PRGS_TYPE* table, int count,
+                             const IniOptions& options) {
+    if (keep_) return {IniResult::Outcome::skipped, "it could not be read at start-up"};
+    return ini_save_file(path_, table, count, options, ops());
 }
 
 } // namespace bkt

@@ -5,6 +5,7 @@
 
 #include "prgtable.h"
 
+#include <cstddef>
 #include <string>
 #include <string_view>
 
@@ -16,28 +17,106 @@ struct IniOptions {
     bool animated_trayicon = true;
 };
 
-// The steps of a save, replaceable so that tests can make any of them fail.
+// A settings file larger than this is no settings file; it is left unread.
+inline constexpr std::size_t ini_size_limit = 16 * 1024 * 1024;
+
+// One step of a read or a save: `error` is 0 or the system's error number,
+// `reason` says what failed in words for the log.
+struct IoResult {
+    int error = 0;
+    std::string reason;
+    bool ok() const { return error == 0; }
+};
+
+// What a settings file is when a save looks at it. `path` has its links followed.
+struct FileFacts {
+    std::string path;
+    bool exists = false;
+    unsigned mode = 0; // permission bits
+    long uid = -1;
+    long gid = -1;
+};
+
+// The system calls a read and a save are made of, replaceable so that tests
+// can make any of them fail.
 class SaveOps {
 public:
     virtual ~SaveOps() = default;
-    virtual bool write_file(const std::string& path, std::string_view bytes);
-    virtual bool rename_file(const std::string& from, const std::string& to);
+    // The whole file, never blocking: ENOENT when it is missing; a failure when it is
+    // not a regular file, larger than `limit` or not readable to its end.
+    virtual IoResult read_file(const std::string& path, std::size_t limit, std::string& bytes);
+    // Follows `path`'s links and says what lies at the end; a failure when the
+    // file exists but cannot be opened for writing.
+    virtual IoResult inspect(const std::string& path, FileFacts& facts);
+    // A name beside `target` for the `attempt`th try of a temporary file.
+    virtual std::string temp_name(const std::string& target, unsigned attempt);
+    // Creates `path` (EEXIST if the name is taken, even by a link), writes and
+    // syncs it; it gets `old`'s permission bits and owner, or the usual ones
+    // for a new file.
+    virtual IoResult write_new_file(const std::string& path, std::string_view bytes,
+                                    const FileFacts& old);
+    // Overwrites the existing file, then cuts it to its new length.
+    virtual IoResult write_in_place(const std::string& path, std::string_view bytes);
+    virtual IoResult rename_file(const std::string& from, const std::string& to);
     virtual void remove_file(const std::string& path);
+};
+
+// What became of a load or a save.
+struct IniResult {
+    enum class Outcome {
+        done,
+        missing, // load: no file yet; the defaults hold
+        failed,  // load: the defaults hold; save: the old file is as it was
+        skipped, // save: the file is kept as found, see SettingsFile
+    };
+    Outcome outcome = Outcome::done;
+    std::string reason;
 };
 
 // Appends the entries of `bytes` to `table` (from `count` on) and sets the
 // options the file names.
 void ini_parse(std::string_view bytes, ARRAY_RUN_PRGS_TYPE* table, int& count, IniOptions& options);
+// CR, LF and Ctrl-Z are left out of names and values: each would end a line
+// or the file when read back.
 std::string ini_format(const ARRAY_RUN_PRGS_TYPE* table, int count, const IniOptions& options);
 
-// Silent: a file that cannot be read changes nothing; a save that cannot
+// A file that cannot be read completely changes nothing. A save that cannot
 // complete leaves the previous file as it was.
-void ini_load_file(const std::string& path, ARRAY_RUN_PRGS_TYPE* table, int& count,
-                   IniOptions& options);
-void ini_save_file(const std::string& path, const ARRAY_RUN_PRGS_TYPE* table, int count,
-                   const IniOptions& options, SaveOps& ops);
-void ini_save_file(const std::string& path, const ARRAY_RUN_PRGS_TYPE* table, int count,
-                   const IniOptions& options);
+IniResult ini_load_file(const std::string& path, ARRAY_RUN_PRGS_TYPE* table, int& count,
+                        IniOptions& options, SaveOps& ops);
+IniResult ini_load_file(const std::string& path, ARRAY_RUN_PRGS_TYPE* table, int& count,
+                        IniOptions& options);
+IniResult ini_save_file(const std::string& path, const ARRAY_RUN_PRGS_TYPE* table, int count,
+                        const IniOptions& options, SaveOps& ops);
+IniResult ini_save_file(const std::string& path, const ARRAY_RUN_PRGS_TYPE* table, int count,
+                        const IniOptions& options);
+
+// The settings file of one run. When it exists but could not be read, no save
+// of the run replaces it: the list in it may still be the user's only copy.
+class SettingsFile {
+public:
+    // `starting_list` is read instead while `path` does not exist yet.
+    explicit SettingsFile(std::string path = {}, std::string starting_list = {},
+                          SaveOps* ops = nullptr);
+
+    IniResult load(ARRAY_RUN_PRGS_TYPE* table, int& count, IniOptions& options);
+    IniResult save(const ARRAY_RUN_PRGS_TYPE* table, int count, const IniOptions& options);
+
+    const std::string& path() const { return path_; }
+    // The file that `load` read, or tried to.
+    const std::string& read_from() const { return read_from_; }
+    bool keeps_file() const { return keep_; }
+
+private:
+    SaveOps& ops();
+
+    std::string path_;
+    std::string starting_list_;
+    std::string read_from_;
+    SaveOps* ops_;
+    SaveOps own_ops_;
+    bool keep_ = false;
+};
 
 } // namespace bkt
 

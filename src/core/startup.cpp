@@ -24,6 +24,11 @@ std::string settings_path(const std::string& exe_dir, const std::string& install
     return dir + "bkt/bkt.ini";
 }
 
+std::string config_home(const std::string& xdg_config_home, const std::string& home) {
+    if (!xdg_config_home.empty() && xdg_config_home.front() == '/') return xdg_config_home;
+    return without_trailing_slash(home) + (home == "/" ? ".config" : "/.config");
+}
+
 void splash_wait(const MonotonicClock& clock, std::chrono::milliseconds started,
                  std::chrono::milliseconds minimum,
                  const std::function<void(std::chrono::milliseconds)>& handle_events) {

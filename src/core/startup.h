@@ -17,6 +17,10 @@ namespace bkt {
 std::string settings_path(const std::string& exe_dir, const std::string& installed_bin_dir,
                           bool exe_dir_writable, const std::string& config_dir);
 
+// The user's configuration folder: `xdg_config_home` when it is an absolute
+// path, else "~/.config". A relative one would follow the working folder.
+std::string config_home(const std::string& xdg_config_home, const std::string& home);
+
 // The splash stays up this long after its creation.
 inline constexpr std::chrono::milliseconds splash_minimum{3456};
 

@@ -2,6 +2,7 @@
 #include "check.h"
 #include "core/inifile.h"
 
+#include <cerrno>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -171,16 +172,18 @@ namespace {
 struct FaultySave : bkt::SaveOps {
     enum class Fault { Write, ShortWrite, Rename } fault;
     explicit FaultySave(Fault f) : fault(f) {}
-    bool write_file(const std::string& path, std::string_view bytes) override {
-        if (fault == Fault::Write) return false;
+    bkt::IoResult write_new_file(const std::string& path, std::string_view bytes,
+                                 const bkt::FileFacts& old) override {
+        if (fault == Fault::Write) return {EIO, "write"};
         if (fault == Fault::ShortWrite) {
             std::ofstream(path, std::ios::binary).write(bytes.data(), 10);
-            return false;
+            return {ENOSPC, "write"};
         }
-        return SaveOps::write_file(path, bytes);
+        return SaveOps::write_new_file(path, bytes, old);
     }
-    bool rename_file(const std::string& from, const std::string& to) override {
-        return fault == Fault::Rename ? false : SaveOps::rename_file(from, to);
+    bkt::IoResult rename_file(const std::string& from, const std::string& to) override {
+        return fault == Fault::Rename ? bkt::IoResult{EXDEV, "rename"}
+                                      : SaveOps::rename_file(from, to);
     }
 };
 

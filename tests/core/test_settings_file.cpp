@@ -1,0 +1,441 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// The settings file on disk: what a read that cannot finish, a save and odd
+// things at its name (links, folders, FIFOs) do to the user's list.
+#include "core/inifile.h"
+#include "core/startup.h"
+
+#include <QTemporaryDir>
+#include <QTest>
+#include <algorithm>
+#include <cerrno>
+#include <fcntl.h>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <stdexcept>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <vector>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+using Table = std::vector<ARRAY_RUN_PRGS_TYPE>;
+
+std::string read_bytes(const std::string& p) {
+    std::ifstream in(p, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+void write_bytes(const std::string& p, const std::string& bytes) {
+    std::ofstream(p, std::ios::binary | std::ios::trunc) << bytes;
+}
+
+struct stat stat_of(const std::string& p) {
+    struct stat st {};
+    ::lstat(p.c_str(), &st);
+    return st;
+}
+
+unsigned mode_of(const std::string& p) {
+    return stat_of(p).st_mode & 07777;
+}
+
+// A user's list as it may lie on disk, and the table a save writes.
+const std::string users_list = "Csatlakozaskor kilepes=0\r\nAnimalt ikon a talcan=0\r\n\r\n"
+                               "[Mail]\r\nFajl=/usr/bin/mail\r\nParancsok=-f x\r\n";
+
+struct Saved {
+    Table table = Table(MAX_PRGS);
+    Saved() { table[0] = {"new", "/bin/new", "--new", "/tmp/", true}; }
+    std::string bytes() const { return bkt::ini_format(table.data(), 1, {}); }
+};
+
+// Ends the chosen step the way a failing system would; the rest is real.
+struct FaultyOps : bkt::SaveOps {
+    enum class Fault {
+        None,
+        Denied,
+        IoErrorPartWay,
+        TooLarge,
+        NotRegular,
+        ReadThrows,
+        CreateDenied,
+        DiskFull,
+        WriteThrows
+    };
+    Fault fault = Fault::None;
+    std::vector<std::string> names; // temporary names to hand out, in turn
+
+    bkt::IoResult read_file(const std::string& path, std::size_t limit,
+                            std::string& bytes) override {
+        switch (fault) {
+        case Fault::Denied:
+            return {EACCES, "open: Permission denied"};
+        case Fault::IoErrorPartWay:
+            bytes = read_bytes(path).substr(0, 30);
+            return {EIO, "read: Input/output error"};
+        case Fault::TooLarge:
+            return {EFBIG, "too large"};
+        case Fault::NotRegular:
+            return {EINVAL, "a FIFO"};
+        case Fault::ReadThrows:
+            throw std::runtime_error("read blew up");
+        default:
+            return SaveOps::read_file(path, limit, bytes);
+        }
+    }
+    std::string temp_name(const std::string& target, unsigned attempt) override {
+        if (names.empty()) return SaveOps::temp_name(target, attempt);
+        return names[std::min<std::size_t>(attempt, names.size() - 1)];
+    }
+    bkt::IoResult write_new_file(const std::string& path, std::string_view bytes,
+                                 const bkt::FileFacts& old) override {
+        if (fault == Fault::CreateDenied) return {EACCES, "create: Permission denied"};
+        if (fault == Fault::DiskFull) {
+            write_bytes(path, std::string(bytes.substr(0, 5)));
+            return {ENOSPC, "write: No space left on device"};
+        }
+        if (fault == Fault::WriteThrows) throw std::bad_alloc();
+        return SaveOps::write_new_file(path, bytes, old);
+    }
+};
+
+using Outcome = bkt::IniResult::Outcome;
+
+std::size_t entries_in(const std::string& dir) {
+    return static_cast<std::size_t>(
+        std::distance(fs::directory_iterator(dir), fs::directory_iterator()));
+}
+
+} // namespace
+
+Q_DECLARE_METATYPE(FaultyOps::Fault)
+
+class TestSettingsFile : public QObject {
+    Q_OBJECT
+
+    QTemporaryDir tmp;
+    std::string dir;
+    std::string ini;
+
+private slots:
+    void init() {
+        ::umask(022);
+        std::string tag = QTest::currentDataTag() ? QTest::currentDataTag() : "";
+        std::replace(tag.begin(), tag.end(), '/', '_');
+        dir = tmp.path().toStdString() + "/" + QTest::currentTestFunction() + "-" + tag;
+        fs::remove_all(dir);
+        fs::create_directories(dir);
+        ini = dir + "/bkt.ini";
+    }
+
+    void everyByteRoundTripsButLineEnds_data() {
+        QTest::addColumn<int>("field");
+        QTest::newRow("name") << 0;
+        QTest::newRow("path") << 1;
+        QTest::newRow("comm") << 2;
+        QTest::newRow("work") << 3;
+    }
+    void everyByteRoundTripsButLineEnds() {
+        QFETCH(int, field);
+        Table out(MAX_PRGS);
+        for (int b = 0; b < 256; ++b) {
+            ARRAY_RUN_PRGS_TYPE& e = out[b];
+            e = {"n", "p", "c", "w", b % 2 == 0};
+            std::string* f[] = {&e.name, &e.path, &e.comm, &e.work};
+            *f[field] = std::string("a") + char(b) + "b";
+        }
+        QVERIFY(bkt::ini_save_file(ini, out.data(), 256, {false, true}).outcome == Outcome::done);
+        Table in(MAX_PRGS);
+        int count = 0;
+        bkt::IniOptions options;
+        QVERIFY(bkt::ini_load_file(ini, in.data(), count, options).outcome == Outcome::done);
+        QCOMPARE(count, 256);
+        QCOMPARE(options.exit_on_connect, false);
+        for (int b = 0; b < 256; ++b) {
+            ARRAY_RUN_PRGS_TYPE expected = out[b];
+            if (b == '\r' || b == '\n' || b == 26) {
+                std::string* f[] = {&expected.name, &expected.path, &expected.comm, &expected.work};
+                *f[field] = "ab";
+            }
+            const ARRAY_RUN_PRGS_TYPE& got = in[b];
+            QVERIFY2(got.name == expected.name && got.path == expected.path &&
+                         got.comm == expected.comm && got.work == expected.work &&
+                         got.run == expected.run,
+                     qPrintable(QString("byte %1").arg(b)));
+        }
+    }
+
+    // A list that could not be read is still the user's: no save of the run replaces it.
+    void unreadableFileIsKeptThroughSaves_data() {
+        QTest::addColumn<FaultyOps::Fault>("fault");
+        QTest::newRow("permission denied") << FaultyOps::Fault::Denied;
+        QTest::newRow("I/O error part-way") << FaultyOps::Fault::IoErrorPartWay;
+        QTest::newRow("over the size cap") << FaultyOps::Fault::TooLarge;
+        QTest::newRow("not a regular file") << FaultyOps::Fault::NotRegular;
+        QTest::newRow("the read throws") << FaultyOps::Fault::ReadThrows;
+    }
+    void unreadableFileIsKeptThroughSaves() {
+        QFETCH(FaultyOps::Fault, fault);
+        write_bytes(ini, users_list);
+        FaultyOps ops;
+        ops.fault = fault;
+        bkt::SettingsFile file(ini, {}, &ops);
+        Saved s;
+        int count = 0;
+        bkt::IniOptions options;
+        const bkt::IniResult read = file.load(s.table.data(), count, options);
+        QVERIFY(read.outcome == Outcome::failed);
+        QVERIFY(!read.reason.empty());
+        // The defaults: nothing of a partial read is used.
+        QCOMPARE(count, 0);
+        QVERIFY(options.exit_on_connect && options.animated_trayicon);
+        QVERIFY(file.keeps_file());
+        for (int i = 0; i < 2; ++i)
+            QVERIFY(file.save(s.table.data(), 1, {}).outcome == Outcome::skipped);
+        QCOMPARE(read_bytes(ini), users_list);
+    }
+
+    void oversizedFileIsNotRead() {
+        write_bytes(ini, users_list);
+        QCOMPARE(::truncate(ini.c_str(), bkt::ini_size_limit + 1), 0);
+        bkt::SettingsFile file(ini);
+        Saved s;
+        int count = 0;
+        bkt::IniOptions options;
+        QVERIFY(file.load(s.table.data(), count, options).outcome == Outcome::failed);
+        QCOMPARE(count, 0);
+        QVERIFY(file.save(s.table.data(), 1, {}).outcome == Outcome::skipped);
+        QCOMPARE(fs::file_size(ini), bkt::ini_size_limit + 1);
+    }
+
+    // Neither blocks on a FIFO, and neither turns a folder or a FIFO into a file.
+    void notRegularFileAtItsName_data() {
+        QTest::addColumn<bool>("fifo");
+        QTest::newRow("directory") << false;
+        QTest::newRow("FIFO") << true;
+    }
+    void notRegularFileAtItsName() {
+        QFETCH(bool, fifo);
+        QVERIFY(fifo ? ::mkfifo(ini.c_str(), 0644) == 0 : fs::create_directory(ini));
+        Saved s;
+        int count = 0;
+        bkt::IniOptions options;
+        bkt::SettingsFile file(ini);
+        const bkt::IniResult read = file.load(s.table.data(), count, options);
+        QVERIFY(read.outcome == Outcome::failed);
+        QVERIFY2(read.reason.find(fifo ? "FIFO" : "directory") != std::string::npos,
+                 read.reason.c_str());
+        QVERIFY(file.save(s.table.data(), 1, {}).outcome == Outcome::skipped);
+        // Even without the guard a save leaves it be.
+        QVERIFY(bkt::ini_save_file(ini, s.table.data(), 1, {}).outcome == Outcome::failed);
+        QVERIFY(fifo ? S_ISFIFO(stat_of(ini).st_mode) : S_ISDIR(stat_of(ini).st_mode));
+        QCOMPARE(entries_in(dir), std::size_t(1));
+    }
+
+    void missingFileIsCreatedWithTheUsualMode() {
+        ::umask(027);
+        Saved s;
+        int count = 0;
+        bkt::IniOptions options;
+        bkt::SettingsFile file(ini);
+        QVERIFY(file.load(s.table.data(), count, options).outcome == Outcome::missing);
+        QVERIFY(!file.keeps_file());
+        QVERIFY(!fs::exists(ini));
+        QVERIFY(file.save(s.table.data(), 1, {}).outcome == Outcome::done);
+        QCOMPARE(read_bytes(ini), s.bytes());
+        QCOMPARE(mode_of(ini), 0640u);
+    }
+
+    // A private file stays private; a shared one stays shared.
+    void permissionBitsKept_data() {
+        QTest::addColumn<unsigned>("mode");
+        QTest::newRow("0600") << 0600u;
+        QTest::newRow("0640") << 0640u;
+        QTest::newRow("0444") << 0444u; // root may write it; it stays read-only
+    }
+    void permissionBitsKept() {
+        QFETCH(unsigned, mode);
+        write_bytes(ini, users_list);
+        QCOMPARE(::chmod(ini.c_str(), mode), 0);
+        Saved s;
+        const bkt::IniResult saved = bkt::ini_save_file(ini, s.table.data(), 1, {});
+        if (::geteuid() != 0 && !(mode & 0200)) {
+            // Not writable to its owner: left as the in-place write would leave it.
+            QVERIFY(saved.outcome == Outcome::failed);
+            QCOMPARE(read_bytes(ini), users_list);
+        } else {
+            QVERIFY(saved.outcome == Outcome::done);
+            QCOMPARE(read_bytes(ini), s.bytes());
+        }
+        QCOMPARE(mode_of(ini), mode);
+        QCOMPARE(entries_in(dir), std::size_t(1));
+    }
+
+    // The link stays a link and the file behind it takes the new list.
+    void symbolicLinkReplacesItsTarget_data() {
+        QTest::addColumn<QString>("link");   // what bkt.ini says
+        QTest::addColumn<QString>("target"); // the file that takes the list, under dir
+        QTest::addColumn<bool>("exists");
+        QTest::newRow("absolute") << "<dir>/real/settings.ini"
+                                  << "real/settings.ini" << true;
+        QTest::newRow("relative") << "real/settings.ini"
+                                  << "real/settings.ini" << true;
+        QTest::newRow("link to a link") << "hop"
+                                        << "real/settings.ini" << true;
+        QTest::newRow("dangling") << "real/new.ini"
+                                  << "real/new.ini" << false;
+    }
+    void symbolicLinkReplacesItsTarget() {
+        QFETCH(QString, link);
+        QFETCH(QString, target);
+        QFETCH(bool, exists);
+        fs::create_directories(dir + "/real");
+        const std::string real = dir + "/" + target.toStdString();
+        if (exists) {
+            write_bytes(real, users_list);
+            QCOMPARE(::chmod(real.c_str(), 0600), 0);
+        }
+        QCOMPARE(::symlink("real/settings.ini", (dir + "/hop").c_str()), 0);
+        const std::string text = link.replace("<dir>", QString::fromStdString(dir)).toStdString();
+        QCOMPARE(::symlink(text.c_str(), ini.c_str()), 0);
+        Saved s;
+        QVERIFY(bkt::ini_save_file(ini, s.table.data(), 1, {}).outcome == Outcome::done);
+        QVERIFY(S_ISLNK(stat_of(ini).st_mode));
+        QCOMPARE(fs::read_symlink(ini).string(), text);
+        QCOMPARE(read_bytes(real), s.bytes());
+        QCOMPARE(mode_of(real), exists ? 0600u : 0644u);
+        QCOMPARE(entries_in(dir + "/real"), std::size_t(1));
+    }
+
+    // Someone who can write in the folder plants links at the names the
+    // temporary file may take: none of them is followed.
+    void plantedLinksAtTemporaryNames() {
+        write_bytes(ini, users_list);
+        const std::string victim = dir + "/victim";
+        write_bytes(victim, "precious");
+        FaultyOps ops;
+        ops.names = {dir + "/.t0", dir + "/.t1", dir + "/.t2", dir + "/.t3"};
+        QCOMPARE(::symlink(victim.c_str(), ops.names[0].c_str()), 0);
+        QCOMPARE(::symlink((dir + "/made-by-link").c_str(), ops.names[1].c_str()), 0);
+        QCOMPARE(::symlink(ini.c_str(), ops.names[2].c_str()), 0);
+        Saved s;
+        QVERIFY(bkt::ini_save_file(ini, s.table.data(), 1, {}, ops).outcome == Outcome::done);
+        QCOMPARE(read_bytes(ini), s.bytes());
+        QCOMPARE(read_bytes(victim), std::string("precious"));
+        QVERIFY(!fs::exists(dir + "/made-by-link"));
+        for (int i = 0; i < 3; ++i)
+            QVERIFY(S_ISLNK(stat_of(ops.names[i]).st_mode));
+        QVERIFY(!fs::exists(fs::symlink_status(ops.names[3])));
+
+        // Every name taken: no save, and nothing touched.
+        ops.names = {ops.names[0]};
+        write_bytes(ini, users_list);
+        QVERIFY(bkt::ini_save_file(ini, s.table.data(), 1, {}, ops).outcome == Outcome::failed);
+        QCOMPARE(read_bytes(ini), users_list);
+        QCOMPARE(read_bytes(victim), std::string("precious"));
+    }
+
+    void temporaryNamesAreBesideTheFileAndUnforeseeable() {
+        bkt::SaveOps ops;
+        const std::string a = ops.temp_name(ini, 0);
+        const std::string b = ops.temp_name(ini, 0);
+        QCOMPARE(fs::path(a).parent_path().string(), dir);
+        QVERIFY(fs::path(a).filename().string().rfind(".bkt.ini.", 0) == 0);
+        QVERIFY(a != b);
+    }
+
+    // No temporary file can be made, but the file can be written: in place.
+    // Any other failure leaves the old file whole.
+    void failedTemporaryFile_data() {
+        QTest::addColumn<FaultyOps::Fault>("fault");
+        QTest::addColumn<bool>("written");
+        QTest::newRow("folder refuses new files") << FaultyOps::Fault::CreateDenied << true;
+        QTest::newRow("disk full") << FaultyOps::Fault::DiskFull << false;
+        QTest::newRow("the write throws") << FaultyOps::Fault::WriteThrows << false;
+    }
+    void failedTemporaryFile() {
+        QFETCH(FaultyOps::Fault, fault);
+        QFETCH(bool, written);
+        // Longer than the new list, so an in-place write must also cut it.
+        write_bytes(ini, users_list + std::string(500, ';'));
+        QCOMPARE(::chmod(ini.c_str(), 0640), 0);
+        const ino_t inode = stat_of(ini).st_ino;
+        FaultyOps ops;
+        ops.fault = fault;
+        Saved s;
+        const bkt::IniResult saved = bkt::ini_save_file(ini, s.table.data(), 1, {}, ops);
+        QVERIFY((saved.outcome == Outcome::done) == written);
+        QCOMPARE(read_bytes(ini), written ? s.bytes() : users_list + std::string(500, ';'));
+        QCOMPARE(stat_of(ini).st_ino, inode);
+        QCOMPARE(mode_of(ini), 0640u);
+        QCOMPARE(entries_in(dir), std::size_t(1));
+    }
+
+    // An installed copy starts from the list beside it until it has its own.
+    void startingListUntilTheOwnFileExists() {
+        const std::string own = dir + "/config/bkt/bkt.ini";
+        const std::string beside = dir + "/bkt.ini";
+        write_bytes(beside, users_list);
+        Saved s;
+        int count = 0;
+        bkt::IniOptions options;
+        bkt::SettingsFile first(own, beside);
+        QVERIFY(first.load(s.table.data(), count, options).outcome == Outcome::done);
+        QCOMPARE(first.read_from(), beside);
+        QCOMPARE(count, 1);
+        QCOMPARE(s.table[0].name, std::string("Mail"));
+        QVERIFY(!options.exit_on_connect);
+        QVERIFY(first.save(s.table.data(), count, options).outcome == Outcome::done);
+        QCOMPARE(read_bytes(beside), users_list);
+
+        write_bytes(beside, "[Other]\r\n");
+        count = 0;
+        bkt::SettingsFile second(own, beside);
+        QVERIFY(second.load(s.table.data(), count, options).outcome == Outcome::done);
+        QCOMPARE(second.read_from(), own);
+        QCOMPARE(s.table[0].name, std::string("Mail"));
+
+        // An unreadable starting list is not the file saved to: saving goes on.
+        fs::remove(own);
+        fs::remove(beside);
+        fs::create_directory(beside);
+        count = 0;
+        bkt::SettingsFile third(own, beside);
+        QVERIFY(third.load(s.table.data(), count, options).outcome == Outcome::failed);
+        QVERIFY(third.save(s.table.data(), 1, {}).outcome == Outcome::done);
+    }
+
+    void configFolder_data() {
+        QTest::addColumn<QString>("xdg");
+        QTest::addColumn<QString>("home");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("absolute XDG_CONFIG_HOME") << "/srv/cfg"
+                                                  << "/home/u"
+                                                  << "/srv/cfg";
+        QTest::newRow("unset") << ""
+                               << "/home/u"
+                               << "/home/u/.config";
+        QTest::newRow("relative is ignored") << "cfg"
+                                             << "/home/u/"
+                                             << "/home/u/.config";
+        QTest::newRow("dot-relative is ignored") << "./cfg"
+                                                 << "/home/u"
+                                                 << "/home/u/.config";
+        QTest::newRow("home is the root") << ""
+                                          << "/"
+                                          << "/.config";
+    }
+    void configFolder() {
+        QFETCH(QString, xdg);
+        QFETCH(QString, home);
+        QFETCH(QString, expected);
+        QCOMPARE(QString::fromStdString(bkt::config_home(xdg.toStdString(), home.toStdString())),
+                 expected);
+    }
+};
+
+QTEST_APPLESS_MAIN(TestSettingsFile)
+#include "test_settings_file.moc"

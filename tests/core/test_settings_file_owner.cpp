@@ -1,0 +1,161 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// The settings file and its owner: the saves run as another user (the test
+// starts as root and drops to "nobody" in a child process).
+#include "core/inifile.h"
+
+#include <QTemporaryDir>
+#include <QTest>
+#include <cstdio>
+#include <fstream>
+#include <functional>
+#include <grp.h>
+#include <iterator>
+#include <pwd.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <vector>
+
+namespace {
+
+using Outcome = bkt::IniResult::Outcome;
+
+uid_t other_uid = 0;
+gid_t other_gid = 0;
+
+std::string read_bytes(const std::string& p) {
+    std::ifstream in(p, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+void write_bytes(const std::string& p, const std::string& bytes) {
+    std::ofstream(p, std::ios::binary | std::ios::trunc) << bytes;
+}
+
+struct stat stat_of(const std::string& p) {
+    struct stat st {};
+    ::lstat(p.c_str(), &st);
+    return st;
+}
+
+// Runs `body` as the other user and returns what it returned (-1: it could not run).
+int as_other_user(const std::function<int()>& body) {
+    const pid_t child = ::fork();
+    if (child == 0) {
+        if (::setgroups(0, nullptr) != 0 || ::setgid(other_gid) != 0 || ::setuid(other_uid) != 0)
+            ::_exit(100);
+        ::_exit(body());
+    }
+    int status = 0;
+    if (child < 0 || ::waitpid(child, &status, 0) != child || !WIFEXITED(status)) return -1;
+    return WEXITSTATUS(status);
+}
+
+const std::string users_list = "Csatlakozaskor kilepes=0\r\n\r\n[Mail]\r\nFajl=/usr/bin/mail\r\n";
+
+struct Saved {
+    std::vector<ARRAY_RUN_PRGS_TYPE> table = std::vector<ARRAY_RUN_PRGS_TYPE>(MAX_PRGS);
+    Saved() { table[0] = {"new", "/bin/new", "", "", true}; }
+    std::string bytes() const { return bkt::ini_format(table.data(), 1, {}); }
+};
+
+} // namespace
+
+class TestSettingsFileOwner : public QObject {
+    Q_OBJECT
+
+    QTemporaryDir tmp;
+    std::string dir;
+    std::string ini;
+
+    // A folder for this case, owned by `owner`.
+    void make_dir(uid_t owner, gid_t group) {
+        dir = tmp.path().toStdString() + "/" + QTest::currentTestFunction();
+        QCOMPARE(::mkdir(dir.c_str(), 0755), 0);
+        QCOMPARE(::chown(dir.c_str(), owner, group), 0);
+        ini = dir + "/bkt.ini";
+    }
+
+    void make_file(uid_t owner, gid_t group, mode_t mode) {
+        write_bytes(ini, users_list);
+        QCOMPARE(::chown(ini.c_str(), owner, group), 0);
+        QCOMPARE(::chmod(ini.c_str(), mode), 0);
+    }
+
+private slots:
+    void initTestCase() {
+        QVERIFY(tmp.isValid());
+        QCOMPARE(::chmod(tmp.path().toLocal8Bit().constData(), 0755), 0);
+    }
+
+    // The user may rename in the folder but not write the file: the file stays
+    // as it is, as it would for a write in place.
+    void fileTheUserCannotWriteIsLeftAlone() {
+        make_dir(other_uid, other_gid);
+        make_file(0, 0, 0644);
+        const int outcome = as_other_user([this] {
+            Saved s;
+            return int(bkt::ini_save_file(ini, s.table.data(), 1, {}).outcome);
+        });
+        QCOMPARE(outcome, int(Outcome::failed));
+        QCOMPARE(read_bytes(ini), users_list);
+        QCOMPARE(stat_of(ini).st_uid, uid_t(0));
+    }
+
+    // A list the user may not read is not replaced by an empty one.
+    void fileTheUserCannotReadIsKept() {
+        make_dir(other_uid, other_gid);
+        make_file(0, 0, 0600);
+        const int outcome = as_other_user([this] {
+            Saved s;
+            int count = 0;
+            bkt::IniOptions options;
+            bkt::SettingsFile file(ini);
+            if (file.load(s.table.data(), count, options).outcome != Outcome::failed) return 90;
+            return int(file.save(s.table.data(), 1, {}).outcome);
+        });
+        QCOMPARE(outcome, int(Outcome::skipped));
+        QCOMPARE(read_bytes(ini), users_list);
+    }
+
+    // No temporary file can be made in a folder the user may not write; the
+    // user's own file there is written in place.
+    void ownFileInAFolderOfAnotherIsWrittenInPlace() {
+        make_dir(0, 0);
+        make_file(other_uid, other_gid, 0600);
+        const ino_t inode = stat_of(ini).st_ino;
+        Saved s;
+        const int outcome = as_other_user(
+            [this, &s] { return int(bkt::ini_save_file(ini, s.table.data(), 1, {}).outcome); });
+        QCOMPARE(outcome, int(Outcome::done));
+        QCOMPARE(read_bytes(ini), s.bytes());
+        QCOMPARE(stat_of(ini).st_ino, inode);
+        QCOMPARE(stat_of(ini).st_mode & 07777, mode_t(0600));
+    }
+
+    // Root saving a user's file leaves it the user's, or the user could never save it again.
+    void rootKeepsTheOwner() {
+        make_dir(0, 0);
+        make_file(other_uid, other_gid, 0640);
+        Saved s;
+        QVERIFY(bkt::ini_save_file(ini, s.table.data(), 1, {}).outcome == Outcome::done);
+        QCOMPARE(read_bytes(ini), s.bytes());
+        QCOMPARE(stat_of(ini).st_uid, other_uid);
+        QCOMPARE(stat_of(ini).st_gid, other_gid);
+        QCOMPARE(stat_of(ini).st_mode & 07777, mode_t(0640));
+    }
+};
+
+int main(int argc, char* argv[]) {
+    const passwd* nobody = ::getpwnam("nobody");
+    if (::geteuid() != 0 || !nobody) {
+        std::fprintf(stderr, "SKIP: needs root and a user \"nobody\" to save as another user\n");
+        return 77;
+    }
+    other_uid = nobody->pw_uid;
+    other_gid = nobody->pw_gid;
+    TestSettingsFileOwner test;
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "test_settings_file_owner.moc"
