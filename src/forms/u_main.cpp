@@ -4,6 +4,7 @@
 #include "components/radar.h"
 #include "core/startup.h"
 #include "platform/application.h"
+#include "platform/log.h"
 #include "u_about.h"
 #include "u_programs.h"
 #include "u_splash.h"
@@ -11,9 +12,9 @@
 
 #include <QCloseEvent>
 #include <QCoreApplication>
+#include <QDir>
 #include <QFileInfo>
 #include <QKeyEvent>
-#include <QStandardPaths>
 
 #ifndef BKT_INSTALL_BINDIR
 #define BKT_INSTALL_BINDIR ""
@@ -101,12 +102,14 @@ void Tmain::initialize() {
     exe_dir = FServices.exe_dir.empty() ? QCoreApplication::applicationDirPath().toStdString()
                                         : FServices.exe_dir;
     if (exe_dir.empty() || exe_dir.back() != '/') exe_dir += '/';
-    const std::string config_dir =
-        FServices.config_dir.empty()
-            ? QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation).toStdString()
-            : FServices.config_dir;
+    const std::string config_dir = FServices.config_dir.empty()
+                                       ? bkt::config_home(qgetenv("XDG_CONFIG_HOME").toStdString(),
+                                                          QDir::homePath().toStdString())
+                                       : FServices.config_dir;
     const bool writable = QFileInfo(QString::fromStdString(exe_dir)).isWritable();
     ini_path = bkt::settings_path(exe_dir, BKT_INSTALL_BINDIR, writable, config_dir);
+    // An installed copy starts from the list beside it until it has one of its own.
+    FSettings = bkt::SettingsFile(ini_path, exe_dir + "bkt.ini");
     ini_load();
     apply_animation_rule();
 }
@@ -122,15 +125,35 @@ void Tmain::apply_animation_rule() {
 
 void Tmain::ini_load() {
     bkt::IniOptions options{pm_exit_on_connect->isChecked(), pm_animeted_trayicon->isChecked()};
-    bkt::ini_load_file(ini_path, run_prgs, run_prgs_count, options);
+    const bkt::IniResult result = FSettings.load(run_prgs, run_prgs_count, options);
     pm_exit_on_connect->setChecked(options.exit_on_connect);
     pm_animeted_trayicon->setChecked(options.animated_trayicon);
+    const char* from = FSettings.read_from().c_str();
+    switch (result.outcome) {
+    case bkt::IniResult::Outcome::done:
+        qCInfo(bkt::lc_settings, "read %s: %d programs", from, run_prgs_count);
+        break;
+    case bkt::IniResult::Outcome::missing:
+        qCInfo(bkt::lc_settings, "no settings file yet at %s: default settings", from);
+        break;
+    default:
+        qCInfo(bkt::lc_settings, "cannot read the settings (%s): default settings%s",
+               result.reason.c_str(),
+               FSettings.keeps_file() ? ", and this run leaves the file as it is" : "");
+    }
 }
 
 void Tmain::ini_save() {
     const bkt::IniOptions options{pm_exit_on_connect->isChecked(),
                                   pm_animeted_trayicon->isChecked()};
-    bkt::ini_save_file(ini_path, run_prgs, run_prgs_count, options);
+    const bkt::IniResult result = FSettings.save(run_prgs, run_prgs_count, options);
+    const char* path = FSettings.path().c_str();
+    if (result.outcome == bkt::IniResult::Outcome::done)
+        qCDebug(bkt::lc_settings, "saved %s", path);
+    else if (result.outcome == bkt::IniResult::Outcome::skipped)
+        qCInfo(bkt::lc_settings, "not saving %s: %s", path, result.reason.c_str());
+    else
+        qCInfo(bkt::lc_settings, "cannot save %s (%s)", path, result.reason.c_str());
 }
 
 void Tmain::FormKeyDown(QKeyEvent* event) {

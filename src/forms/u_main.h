@@ -79,5 +79,6 @@ private:
     void splash_ended();
 
     bkt::Services FServices;
+    bkt::SettingsFile FSettings;
     bool FClosing = false;
 };
