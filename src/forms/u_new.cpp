@@ -5,6 +5,7 @@
 #include "components/button_pictures.h"
 #include "components/form_style.h"
 #include "components/key_preview.h"
+#include "components/single_line.h"
 #include "core/pathrules.h"
 #include "core/prgtable.h"
 
@@ -78,6 +79,8 @@ Tnew::Tnew(QWidget* parent) : QDialog(parent, bkt::fixed_dialog_flags) {
         e->setGeometry(8, top, 305, 21);
         // Stored texts have no length limit; a field must not cut them.
         e->setMaxLength(std::numeric_limits<int>::max());
+        // A line break in a name or value would split the entry in the settings file.
+        e->setValidator(new bkt::SingleLineValidator(e));
         return e;
     };
     using bkt::PictureButton;

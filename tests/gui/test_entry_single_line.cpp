@@ -1,0 +1,162 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// The entry dialog's fields hold one line: a line break or a Ctrl-Z pasted
+// or picked into them would split the entry in the settings file.
+#include "components/BrowseFolder.h"
+#include "core/inifile.h"
+#include "forms/u_new.h"
+#include "modal.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QDir>
+#include <QFile>
+#include <QFileSystemModel>
+#include <QLineEdit>
+#include <QListView>
+#include <QPushButton>
+#include <QSortFilterProxyModel>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTreeView>
+
+namespace {
+
+void open_new_entry() {
+    edit_prgs_count = 0;
+    edit_is_new = true;
+    edit_index = 0;
+    dlg_left = 70;
+    dlg_top = 50;
+}
+
+// The entry as the settings file gives it back after a save.
+ARRAY_RUN_PRGS_TYPE read_back(const ARRAY_RUN_PRGS_TYPE& entry) {
+    static ARRAY_RUN_PRGS_TYPE table[MAX_PRGS];
+    int count = 0;
+    bkt::IniOptions options;
+    bkt::ini_parse(bkt::ini_format(&entry, 1, {}), table, count, options);
+    return count == 1
+               ? table[0]
+               : ARRAY_RUN_PRGS_TYPE{"<" + std::to_string(count) + " entries>", "", "", "", false};
+}
+
+} // namespace
+
+class TestEntrySingleLine : public QObject {
+    Q_OBJECT
+
+    QTemporaryDir scratch;
+
+private slots:
+    void pasteEndsAtTheFirstLineBreak_data() {
+        QTest::addColumn<QString>("field");
+        QTest::addColumn<QString>("pasted");
+        QTest::addColumn<QString>("expected"); // pasted between "a" and "b"
+        const char* rows[][3] = {
+            {"LF", "x\nFajl=/bin/evil", "axb"},
+            {"CR", "x\rFajl=/bin/evil", "axb"},
+            {"CR LF", "x y\r\nParancsok=z\r\n", "ax yb"},
+            {"line break first", "\nx", "ab"},
+            {"Ctrl-Z", "x\x1ay", "axyb"},
+            {"Ctrl-Z after the break", "x\n\x1ay", "axb"},
+            {"one line", " x=y;[z] ", "a x=y;[z] b"},
+        };
+        for (const char* field : {"ed_name", "ed_path", "ed_comm", "ed_work"})
+            for (const auto& r : rows)
+                QTest::addRow("%s, %s", field, r[0])
+                    << QString(field) << QString(r[1]) << QString(r[2]);
+    }
+    void pasteEndsAtTheFirstLineBreak() {
+        QFETCH(QString, field);
+        QFETCH(QString, pasted);
+        QFETCH(QString, expected);
+        open_new_entry();
+        Tnew d;
+        auto* edit = d.findChild<QLineEdit*>(field);
+        QVERIFY(edit);
+        edit->setText("ab");
+        edit->setCursorPosition(1);
+        QApplication::clipboard()->setText(pasted);
+        QTest::keyClick(edit, Qt::Key_V, Qt::ControlModifier);
+        QCOMPARE(edit->text(), expected);
+        QCOMPARE(edit->cursorPosition(), expected.size() - 1);
+        // Through the context menu's Paste, which bypasses the keys.
+        edit->setText("ab");
+        edit->setCursorPosition(1);
+        edit->paste();
+        QCOMPARE(edit->text(), expected);
+    }
+
+    // Every field at once, through OK, into the file and back.
+    void pastedEntryComesBackFromTheFile() {
+        open_new_entry();
+        Tnew d;
+        for (const char* field : {"ed_name", "ed_path", "ed_comm", "ed_work"}) {
+            QApplication::clipboard()->setText(QString(field) + "\r\n[Evil]\r\nFajl=/bin/evil");
+            d.findChild<QLineEdit*>(field)->paste();
+        }
+        QVERIFY(d.bbt_ok->isEnabled());
+        d.bbt_okClick();
+        QVERIFY(edit_accepted);
+        const ARRAY_RUN_PRGS_TYPE back = read_back(edit_prgs[0]);
+        QCOMPARE(back.name, std::string("ed_name"));
+        QCOMPARE(back.path, std::string("ed_path"));
+        QCOMPARE(back.comm, std::string("ed_comm"));
+        QCOMPARE(back.work, std::string("ed_work"));
+    }
+
+    // A file whose name holds a line break, picked in the file dialog.
+    void pickedFileNameEndsAtItsLineBreak() {
+        QVERIFY(scratch.isValid());
+        const QString dir = scratch.path() + "/bin";
+        QVERIFY(QDir().mkpath(dir));
+        const QString crafted = dir + "/prog\nFajl=evil";
+        QFile prog(crafted);
+        QVERIFY(prog.open(QIODevice::WriteOnly));
+        prog.close();
+        prog.setPermissions(prog.permissions() | QFileDevice::ExeOwner);
+
+        open_new_entry();
+        Tnew d;
+        d.show();
+        QVERIFY(QTest::qWaitForWindowActive(&d));
+        when_modal("odlg", [&](QWidget* w) {
+            auto* f = static_cast<QFileDialog*>(w);
+            f->setDirectory(dir);
+            auto* proxy = f->proxyModel();
+            auto* files = static_cast<QFileSystemModel*>(proxy->sourceModel());
+            QTRY_VERIFY(proxy->mapFromSource(files->index(crafted)).isValid());
+            // As a click on it in the list does.
+            f->findChild<QListView*>("listView")
+                ->setCurrentIndex(proxy->mapFromSource(files->index(crafted)));
+            static_cast<QDialog*>(f)->accept();
+        });
+        d.bbt_pathClick();
+        QCOMPARE(d.ed_path->text(), QFileInfo(dir).canonicalFilePath() + "/prog");
+    }
+
+    // A folder whose name holds a line break, picked in the folder browser.
+    void pickedFolderNameEndsAtItsLineBreak() {
+        QVERIFY(scratch.isValid());
+        const QString crafted = scratch.path() + "/work\rKonyvtar=/etc";
+        QVERIFY(QDir().mkpath(crafted));
+        open_new_entry();
+        Tnew d;
+        d.ed_work->setText(scratch.path());
+        d.show();
+        QVERIFY(QTest::qWaitForWindowActive(&d));
+        when_modal("browse_folder", [&](QWidget* w) {
+            auto* tree = w->findChild<QTreeView*>("tree");
+            auto* proxy = static_cast<QSortFilterProxyModel*>(tree->model());
+            auto* files = static_cast<QFileSystemModel*>(proxy->sourceModel());
+            QTRY_VERIFY(proxy->mapFromSource(files->index(crafted)).isValid());
+            tree->setCurrentIndex(proxy->mapFromSource(files->index(crafted)));
+            QTest::mouseClick(w->findChild<QPushButton*>("ok"), Qt::LeftButton);
+        });
+        d.bbt_workClick();
+        QCOMPARE(d.ed_work->text(), scratch.path() + "/work");
+    }
+};
+
+QTEST_MAIN(TestEntrySingleLine)
+#include "test_entry_single_line.moc"
