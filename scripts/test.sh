@@ -17,3 +17,6 @@ cmake --build --preset asan -j "$jobs"
 ctest --preset asan -j "$jobs"
 
 bash scripts/cross-windows.sh
+
+# The settings file's reader and save/load round trip under libFuzzer (40 s).
+bash scripts/fuzz.sh 40
