@@ -2,6 +2,7 @@
 #include "Singl_d3.h"
 
 #include "platform/application.h"
+#include "platform/log.h"
 
 #include <QApplication>
 #include <QWidget>
@@ -63,6 +64,7 @@ void TSingleInstance::WndProc(const bkt::InstanceMessage& Message, bkt::Instance
     case bkt::InstanceAction::Ignore:
         break;
     case bkt::InstanceAction::Terminate:
+        qCInfo(bkt::lc_instance, "Another instance of the program is running; this one ends");
         bkt::terminate_application();
         break;
     case bkt::InstanceAction::ComeForwardAndAnswer:

@@ -4,28 +4,40 @@
 #include "core/instance_message.h"
 
 #include <QByteArray>
+#include <QElapsedTimer>
 #include <QList>
 #include <QObject>
 #include <QPointer>
 #include <QString>
 #include <QTimer>
 #include <string>
+#include <sys/types.h>
 #include <vector>
 
-class QLocalServer;
 class QLocalSocket;
+class QSocketNotifier;
 
 namespace bkt {
 
-// The instance channel over a local socket in the user's private runtime
-// folder. Whoever holds the lock beside the socket listens on it; every other
-// instance connects to that one. The lock goes with its holder's process, so a
-// socket left behind by a killed instance is simply replaced, and of several
-// instances started at once exactly one gets it.
+// The instance channel over a local socket in a folder private to the user.
+// Whoever holds the lock beside the socket listens on it; every other instance
+// connects to that one. The lock goes with its holder's process, so a socket
+// left behind by a killed instance is simply replaced, and of several instances
+// started at once exactly one gets it.
 class LinuxInstanceChannel : public QObject, public InstanceChannel {
     Q_OBJECT
 public:
-    // An empty `folder` means the user's runtime folder.
+    // A newer instance has this long to deliver its announcement, and this many
+    // connections that have not delivered yet are kept at once.
+    static constexpr int unfinished_ms = 1000;
+    static constexpr int max_unfinished = 8;
+    // Connections of newer instances kept in all; they end within seconds.
+    static constexpr int max_newer = 32;
+    // A newer instance tries to reach the older one for this long before it
+    // decides again who holds the lock.
+    static constexpr int join_patience_ms = 3000;
+
+    // An empty `folder` means private_runtime_folder().
     explicit LinuxInstanceChannel(QString folder = {});
     ~LinuxInstanceChannel() override;
 
@@ -33,30 +45,50 @@ public:
     void post(const InstanceMessage& message) override;
 
     bool holds_channel() const { return FLockFd >= 0; }
+    bool listening() const { return FListenFd >= 0; }
     QString socket_path() const { return FPath; }
 
 private:
     bool take_lock();
     void join();
+    void hold();
+    void older_lost();
+    void give_up_joining();
+    void tend();
     void listen();
+    void stop_listening();
     void accept_newer();
     void read_newer(QLocalSocket* socket);
+    void drop_newer(QLocalSocket* socket);
     void read_older();
 
     QString FFolder;
     QString FPath;
     Receiver FReceive;
     int FLockFd = -1;
-    QLocalServer* FServer = nullptr;
-    QList<QPointer<QLocalSocket>> FNewer;
+
+    // Holding the lock: the listening socket and the file it is bound to.
+    int FListenFd = -1;
+    QSocketNotifier* FAccept = nullptr;
+    dev_t FSocketDevice = 0;
+    ino_t FSocketInode = 0;
+    QString FListenError;                 // the last one logged, so a lasting fault is logged once
+    QList<QPointer<QLocalSocket>> FNewer; // in the order they came
+
+    // Not holding it: the connection to the older instance.
     QLocalSocket* FOlder = nullptr;
     QByteArray FOlderInput;
-    std::vector<QByteArray> FPending; // posted before the older instance was reached
-    QTimer FRetry;
+    std::vector<QByteArray> FToOlder; // sent again on every new connection
+    QElapsedTimer FUnreached;         // runs while the older instance cannot be reached
+    bool FGaveUp = false;             // then only the lock is watched
+
+    QTimer FRetry; // reaching the older instance again
+    QTimer FTend;  // once a second: the socket while holding, else the lock
 };
 
-// The user's runtime folder, or an empty text when it is missing or open to
-// other users.
+// $XDG_RUNTIME_DIR when it is a folder of the user's closed to others, else a
+// folder "bkt" of the same kind in the user's cache folder, made when missing.
+// Empty when neither is usable.
 QString private_runtime_folder();
 
 } // namespace bkt
