@@ -1,82 +1,11 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// Real processes of the program, offscreen, each test with a runtime folder of
-// its own so that nothing else running on the machine is reached.
+// Real processes of the program: a second start ends, a killed first one
+// leaves nothing in the way, and of ten started at once one stays.
+#include "instances.h"
+
 #include <QElapsedTimer>
-#include <QFile>
 #include <QLocalSocket>
-#include <QProcess>
-#include <QTemporaryDir>
 #include <QTest>
-#include <memory>
-#include <vector>
-
-#include <fcntl.h>
-#include <sys/file.h>
-#include <unistd.h>
-
-namespace {
-
-// Generous: ten instances start at once on a loaded two-core machine, possibly
-// under the sanitizers.
-constexpr int patience_ms = 240000;
-
-class Instances {
-public:
-    Instances() {
-        QFile::setPermissions(runtime.path(), QFileDevice::ReadOwner | QFileDevice::WriteOwner |
-                                                  QFileDevice::ExeOwner);
-    }
-    ~Instances() {
-        for (const auto& p : processes) {
-            if (p->state() != QProcess::NotRunning) {
-                p->kill();
-                p->waitForFinished(30000);
-            }
-        }
-    }
-
-    QProcess* start() {
-        auto p = std::make_unique<QProcess>();
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert("XDG_RUNTIME_DIR", runtime.path());
-        env.insert("QT_QPA_PLATFORM", "offscreen");
-        p->setProcessEnvironment(env);
-        p->setStandardOutputFile(QProcess::nullDevice());
-        p->start(BKT_EXE, {});
-        p->waitForStarted(30000);
-        processes.push_back(std::move(p));
-        return processes.back().get();
-    }
-
-    QString socket() const { return runtime.filePath("singleins-QX_Only1Msg"); }
-
-    // Whether some instance holds the channel's lock.
-    bool channel_held() const {
-        const int fd =
-            ::open(QFile::encodeName(socket() + ".lock").constData(), O_RDWR | O_CLOEXEC);
-        if (fd < 0) return false;
-        const bool free = ::flock(fd, LOCK_EX | LOCK_NB) == 0;
-        ::close(fd);
-        return !free;
-    }
-
-    int running() const {
-        int n = 0;
-        for (const auto& p : processes)
-            n += p->state() != QProcess::NotRunning;
-        return n;
-    }
-
-    QTemporaryDir runtime;
-    std::vector<std::unique_ptr<QProcess>> processes;
-};
-
-bool ended_cleanly(QProcess* p) {
-    return p->state() == QProcess::NotRunning && p->exitStatus() == QProcess::NormalExit &&
-           p->exitCode() == 0;
-}
-
-} // namespace
 
 class TestInstances : public QObject {
     Q_OBJECT

@@ -1,0 +1,133 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Where the channel lies when XDG_RUNTIME_DIR is missing or not the user's,
+// with folders prepared by another user (needs root to act as one).
+#include "instances.h"
+
+#include <QDir>
+#include <QStandardPaths>
+#include <QTest>
+#include <cstdio>
+
+#include <pwd.h>
+#include <sys/stat.h>
+
+namespace {
+
+uid_t other_uid = 0;
+gid_t other_gid = 0;
+
+// Runs a command as the other user.
+bool as_other_user(const QStringList& command) {
+    return QProcess::execute("setpriv", QStringList{QStringLiteral("--reuid=%1").arg(other_uid),
+                                                    QStringLiteral("--regid=%1").arg(other_gid),
+                                                    "--clear-groups", "--"} +
+                                            command) == 0;
+}
+
+bool open_to_all(const QString& path) {
+    return ::chmod(QFile::encodeName(path).constData(), 01777) == 0;
+}
+
+} // namespace
+
+class TestInstanceFolder : public QObject {
+    Q_OBJECT
+
+private slots:
+    void folder_data() {
+        QTest::addColumn<QString>("runtime");
+        QTest::addColumn<QString>("cache");
+        QTest::addColumn<bool>("guarded");
+        // The shared temporary folder's runtime-<user> is someone else's.
+        QTest::newRow("no runtime folder, temporary one taken") << "unset"
+                                                                << "own" << true;
+        QTest::newRow("runtime folder of another user") << "foreign"
+                                                        << "own" << true;
+        QTest::newRow("cache folder made by another user") << "unset"
+                                                           << "foreign" << false;
+        QTest::newRow("cache folder a planted link") << "unset"
+                                                     << "link" << false;
+    }
+
+    void folder() {
+        QFETCH(QString, runtime);
+        QFETCH(QString, cache);
+        QFETCH(bool, guarded);
+        QTemporaryDir scratch; // as open as /tmp
+        QVERIFY(open_to_all(scratch.path()));
+        const QString tmp = scratch.filePath("tmp");
+        QVERIFY(QDir().mkdir(tmp) && open_to_all(tmp));
+        QVERIFY(as_other_user(
+            {"mkdir", "-m", "0700",
+             tmp + "/runtime-" + QString::fromLocal8Bit(::getpwuid(::geteuid())->pw_name)}));
+        const QString foreign_runtime = scratch.filePath("run");
+        QVERIFY(as_other_user({"mkdir", "-m", "0700", foreign_runtime}));
+
+        // A folder of ours that a planted link points to.
+        const QString target = scratch.filePath("target");
+        QVERIFY(QDir().mkdir(target));
+        QVERIFY(QFile::setPermissions(target, QFileDevice::ReadOwner | QFileDevice::WriteOwner |
+                                                  QFileDevice::ExeOwner));
+        QString cache_home = scratch.filePath("cache");
+        if (cache == "own") {
+            QVERIFY(QDir().mkdir(cache_home));
+        } else {
+            cache_home = scratch.path();
+            QVERIFY(as_other_user(cache == "foreign"
+                                      ? QStringList{"mkdir", "-m", "0700", cache_home + "/bkt"}
+                                      : QStringList{"ln", "-s", target, cache_home + "/bkt"}));
+        }
+
+        Instances in;
+        in.folder = cache_home + "/bkt";
+        const auto environment = [&](QProcessEnvironment& env) {
+            env.insert("TMPDIR", tmp);
+            env.insert("XDG_CACHE_HOME", cache_home);
+            if (runtime == "unset")
+                env.remove("XDG_RUNTIME_DIR");
+            else
+                env.insert("XDG_RUNTIME_DIR", foreign_runtime);
+        };
+        QProcess* first = in.start(environment);
+        if (!guarded) {
+            // It says why it works without the guard, and leaves the folder alone.
+            QByteArray log;
+            QTRY_VERIFY_WITH_TIMEOUT((log += first->readAllStandardError())
+                                         .contains(("Not using " + in.folder).toUtf8()),
+                                     patience_ms);
+            QCOMPARE(first->state(), QProcess::Running);
+            QVERIFY(QDir(target).isEmpty(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden |
+                                         QDir::System));
+            QVERIFY(QDir(in.folder).isEmpty(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden |
+                                            QDir::System));
+            return;
+        }
+        QTRY_VERIFY_WITH_TIMEOUT(in.channel_held() && QFile::exists(in.socket()), patience_ms);
+        struct stat st {};
+        QCOMPARE(::lstat(QFile::encodeName(in.folder).constData(), &st), 0);
+        QVERIFY(S_ISDIR(st.st_mode) && st.st_uid == ::geteuid() && (st.st_mode & 07777) == 0700);
+        QProcess* second = in.start(environment);
+        QTRY_VERIFY_WITH_TIMEOUT(second->state() == QProcess::NotRunning, patience_ms);
+        QVERIFY2(ended_cleanly(second), second->readAllStandardError().constData());
+        QCOMPARE(first->state(), QProcess::Running);
+    }
+};
+
+int main(int argc, char* argv[]) {
+    QCoreApplication app(argc, argv);
+    const passwd* nobody = ::getpwnam("nobody");
+    const char* why = ::geteuid() != 0 ? "needs root to prepare folders as another user"
+                      : !nobody        ? "no user 'nobody' to act as"
+                      : QStandardPaths::findExecutable("setpriv").isEmpty() ? "no setpriv"
+                                                                            : nullptr;
+    if (why) {
+        std::fprintf(stderr, "SKIP: %s\n", why);
+        return 77;
+    }
+    other_uid = nobody->pw_uid;
+    other_gid = nobody->pw_gid;
+    TestInstanceFolder test;
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "test_instance_folder.moc"

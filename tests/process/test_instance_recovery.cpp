@@ -1,0 +1,113 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// The first instance keeps its channel against what happens to it while it
+// runs: its socket file deleted or replaced, hundreds of connections that never
+// speak while it is short of descriptors. A second start must still end.
+#include "instances.h"
+
+#include <QTest>
+#include <cstring>
+
+#include <sys/resource.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+
+namespace {
+
+sockaddr_un address_of(const QString& path) {
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    const QByteArray bytes = QFile::encodeName(path);
+    std::memcpy(address.sun_path, bytes.constData(), std::size_t(bytes.size()));
+    return address;
+}
+
+ino_t inode_of(const QString& path) {
+    struct stat st {};
+    return ::lstat(QFile::encodeName(path).constData(), &st) == 0 ? st.st_ino : 0;
+}
+
+// Descriptors that the destructor closes.
+struct Descriptors {
+    std::vector<int> fds;
+    ~Descriptors() {
+        for (const int fd : fds)
+            ::close(fd);
+    }
+};
+
+} // namespace
+
+class TestInstanceRecovery : public QObject {
+    Q_OBJECT
+
+private slots:
+    void lostSocket_data() {
+        QTest::addColumn<bool>("replaced");
+        // Deleted, the next start comes at once: it must wait for the first to listen again.
+        QTest::newRow("deleted") << false;
+        // Replaced by a listener that never answers: the first takes its path back.
+        QTest::newRow("replaced by a silent listener") << true;
+    }
+
+    void lostSocket() {
+        QFETCH(bool, replaced);
+        Instances in;
+        QProcess* first = in.start();
+        QTRY_VERIFY_WITH_TIMEOUT(in.channel_held() && QFile::exists(in.socket()), patience_ms);
+
+        QVERIFY(QFile::remove(in.socket()));
+        Descriptors impostor;
+        if (replaced) {
+            const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+            impostor.fds.push_back(fd);
+            const sockaddr_un address = address_of(in.socket());
+            QCOMPARE(::bind(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address), 0);
+            QCOMPARE(::listen(fd, 16), 0);
+            const ino_t planted = inode_of(in.socket());
+            QTRY_VERIFY_WITH_TIMEOUT(inode_of(in.socket()) != planted && inode_of(in.socket()),
+                                     patience_ms);
+        }
+
+        QProcess* second = in.start();
+        QTRY_VERIFY_WITH_TIMEOUT(second->state() == QProcess::NotRunning, patience_ms);
+        QVERIFY2(ended_cleanly(second), second->readAllStandardError().constData());
+        QCOMPARE(first->state(), QProcess::Running);
+        QVERIFY(first->readAllStandardError().contains("listening on it again"));
+    }
+
+    void idleConnectionsUnderALowDescriptorLimit() {
+        Instances in;
+        QProcess* first = in.start({}, [] {
+            const rlimit low{64, 64};
+            ::setrlimit(RLIMIT_NOFILE, &low);
+        });
+        QTRY_VERIFY_WITH_TIMEOUT(in.channel_held() && QFile::exists(in.socket()), patience_ms);
+
+        // Far more connections than the first has descriptors, held open and silent.
+        rlimit own{};
+        ::getrlimit(RLIMIT_NOFILE, &own);
+        own.rlim_cur = own.rlim_max;
+        ::setrlimit(RLIMIT_NOFILE, &own);
+        Descriptors idle;
+        const sockaddr_un address = address_of(in.socket());
+        int connected = 0;
+        for (int i = 0; i < 400; ++i) {
+            const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
+            QVERIFY(fd >= 0);
+            idle.fds.push_back(fd);
+            connected +=
+                ::connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0;
+        }
+        QVERIFY2(connected > 64, QByteArray::number(connected));
+
+        QProcess* second = in.start();
+        QTRY_VERIFY_WITH_TIMEOUT(second->state() == QProcess::NotRunning, patience_ms);
+        QVERIFY2(ended_cleanly(second), second->readAllStandardError().constData());
+        QCOMPARE(first->state(), QProcess::Running);
+        QVERIFY(QFile::exists(in.socket()));
+    }
+};
+
+QTEST_GUILESS_MAIN(TestInstanceRecovery)
+#include "test_instance_recovery.moc"
