@@ -7,4 +7,4 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 cmake --preset default >/dev/null
 cmake --build --preset default --target bench_connect >/dev/null
-build/tests/bench_connect "${1:-20}"
+build/bench/bench_connect "${1:-20}"

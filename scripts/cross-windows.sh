@@ -11,7 +11,7 @@ mkdir -p "$out"
 flags=(-std=c++20 -Wall -Wextra -Werror -O1 -Isrc)
 
 objects=()
-for src in src/core/*.cpp src/platform/windows/*.cpp tests/windows/link_check.cpp; do
+for src in src/core/*.cpp src/platform/windows/*.cpp tests/platform/windows/link_check.cpp; do
   obj="$out/$(echo "${src%.cpp}" | tr / _).o"
   "$cxx" "${flags[@]}" -c "$src" -o "$obj"
   objects+=("$obj")
