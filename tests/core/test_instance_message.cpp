@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "check.h"
 #include "core/instance_message.h"
+#include "core_test.h"
 
 #include <string>
 
@@ -8,96 +8,130 @@ using bkt::InstanceAction;
 using bkt::InstanceMessage;
 using bkt::InstancePeer;
 
-TEST_CASE(message_is_eight_little_endian_bytes) {
-    const std::string bytes = bkt::encode_instance_message({1, 0x12345678});
-    CHECK_EQ(bytes, std::string("\x01\x00\x00\x00\x78\x56\x34\x12", 8));
-    struct Row {
-        const char* what;
-        std::string bytes;
-        bool valid;
-        InstanceMessage message;
-    } rows[] = {
-        {"answer", bytes, true, {1, 0x12345678}},
-        {"announcement, high stamp",
-         std::string("\0\0\0\0\xff\xff\xff\xff", 8),
-         true,
-         {0, 0xFFFFFFFF}},
-        {"odd wParam", std::string("\x07\x00\x00\x80\x01\x00\x00\x00", 8), true, {0x80000007, 1}},
-        {"empty", "", false, {}},
-        {"short", bytes.substr(0, 7), false, {}},
-        {"long", bytes + "x", false, {}},
-        {"text", "hello, world, this is not ours\n", false, {}},
-    };
-    for (const Row& r : rows) {
-        const auto decoded = bkt::decode_instance_message(r.bytes);
-        CHECK_ROW(r.what, decoded.has_value() == r.valid);
-        if (decoded && r.valid) CHECK_ROW(r.what, *decoded == r.message);
+Q_DECLARE_METATYPE(InstanceMessage)
+Q_DECLARE_METATYPE(InstancePeer)
+Q_DECLARE_METATYPE(InstanceAction)
+
+namespace {
+
+const std::string answer_bytes("\x01\x00\x00\x00\x78\x56\x34\x12", 8);
+
+} // namespace
+
+class TestInstanceMessage : public QObject {
+    Q_OBJECT
+
+private slots:
+    void messageIsEightLittleEndianBytes() {
+        QCOMPARE(bkt::encode_instance_message({1, 0x12345678}), answer_bytes);
     }
-    for (const InstanceMessage& m :
-         {InstanceMessage{0, 0}, InstanceMessage{1, 4000000000u}, InstanceMessage{0xFFFFFFFF, 123}})
-        CHECK(bkt::decode_instance_message(bkt::encode_instance_message(m)) == m);
-}
 
-TEST_CASE(stamp_is_the_millisecond_clock_cut_to_32_bits) {
-    using std::chrono::milliseconds;
-    CHECK_EQ(bkt::instance_time_stamp(milliseconds(1234)), 1234u);
-    CHECK_EQ(bkt::instance_time_stamp(milliseconds(0x100000000LL + 5)), 5u);
-}
+    void decode_data() {
+        QTest::addColumn<std::string>("bytes");
+        QTest::addColumn<bool>("valid");
+        QTest::addColumn<InstanceMessage>("message");
+        QTest::newRow("answer") << answer_bytes << true << InstanceMessage{1, 0x12345678};
+        QTest::newRow("announcement, high stamp")
+            << std::string("\0\0\0\0\xff\xff\xff\xff", 8) << true << InstanceMessage{0, 0xFFFFFFFF};
+        QTest::newRow("odd wParam") << std::string("\x07\x00\x00\x80\x01\x00\x00\x00", 8) << true
+                                    << InstanceMessage{0x80000007, 1};
+        QTest::newRow("empty") << std::string() << false << InstanceMessage{};
+        QTest::newRow("short") << answer_bytes.substr(0, 7) << false << InstanceMessage{};
+        QTest::newRow("long") << answer_bytes + "x" << false << InstanceMessage{};
+        QTest::newRow("text") << std::string("hello, world, this is not ours\n") << false
+                              << InstanceMessage{};
+    }
+    void decode() {
+        QFETCH(std::string, bytes);
+        QFETCH(bool, valid);
+        QFETCH(InstanceMessage, message);
+        const auto decoded = bkt::decode_instance_message(bytes);
+        QCOMPARE(decoded.has_value(), valid);
+        if (decoded && valid) QVERIFY(*decoded == message);
+    }
 
-TEST_CASE(decisions) {
-    const std::uint32_t own = 5000;
-    struct Row {
-        const char* what;
-        InstanceMessage message;
-        InstancePeer from;
-        InstanceAction action;
-    } rows[] = {
-        {"own announcement", {0, own}, InstancePeer::Newer, InstanceAction::Ignore},
-        {"own answer", {1, own}, InstancePeer::Older, InstanceAction::Ignore},
-        {"answer of the older one", {1, 4999}, InstancePeer::Older, InstanceAction::Terminate},
-        {"announcement of a newer one",
-         {0, 5001},
-         InstancePeer::Newer,
-         InstanceAction::ComeForwardAndAnswer},
-        {"wParam 2 is an announcement",
-         {2, 5001},
-         InstancePeer::Newer,
-         InstanceAction::ComeForwardAndAnswer},
-        {"wParam 0xFFFFFFFF is an announcement",
-         {0xFFFFFFFF, 1},
-         InstancePeer::Newer,
-         InstanceAction::ComeForwardAndAnswer},
-        {"stamp 0 is a stamp like any other",
-         {0, 0},
-         InstancePeer::Newer,
-         InstanceAction::ComeForwardAndAnswer},
+    void roundTrip_data() {
+        QTest::addColumn<InstanceMessage>("message");
+        QTest::newRow("zero") << InstanceMessage{0, 0};
+        QTest::newRow("answer, large stamp") << InstanceMessage{1, 4000000000u};
+        QTest::newRow("all ones wParam") << InstanceMessage{0xFFFFFFFF, 123};
+    }
+    void roundTrip() {
+        QFETCH(InstanceMessage, message);
+        QVERIFY(bkt::decode_instance_message(bkt::encode_instance_message(message)) == message);
+    }
+
+    void stampIsTheMillisecondClockCutTo32Bits() {
+        using std::chrono::milliseconds;
+        QCOMPARE(bkt::instance_time_stamp(milliseconds(1234)), 1234u);
+        QCOMPARE(bkt::instance_time_stamp(milliseconds(0x100000000LL + 5)), 5u);
+    }
+
+    void decisions_data() {
+        QTest::addColumn<InstanceMessage>("message");
+        QTest::addColumn<InstancePeer>("from");
+        QTest::addColumn<InstanceAction>("action");
+        const std::uint32_t own = 5000;
+        QTest::newRow("own announcement")
+            << InstanceMessage{0, own} << InstancePeer::Newer << InstanceAction::Ignore;
+        QTest::newRow("own answer")
+            << InstanceMessage{1, own} << InstancePeer::Older << InstanceAction::Ignore;
+        QTest::newRow("answer of the older one")
+            << InstanceMessage{1, 4999} << InstancePeer::Older << InstanceAction::Terminate;
+        QTest::newRow("announcement of a newer one")
+            << InstanceMessage{0, 5001} << InstancePeer::Newer
+            << InstanceAction::ComeForwardAndAnswer;
+        QTest::newRow("wParam 2 is an announcement")
+            << InstanceMessage{2, 5001} << InstancePeer::Newer
+            << InstanceAction::ComeForwardAndAnswer;
+        QTest::newRow("wParam 0xFFFFFFFF is an announcement")
+            << InstanceMessage{0xFFFFFFFF, 1} << InstancePeer::Newer
+            << InstanceAction::ComeForwardAndAnswer;
+        QTest::newRow("stamp 0 is a stamp like any other")
+            << InstanceMessage{0, 0} << InstancePeer::Newer << InstanceAction::ComeForwardAndAnswer;
         // Only the older instance can end this one; only newer ones announce.
-        {"answer from a newer one", {1, 5001}, InstancePeer::Newer, InstanceAction::Ignore},
-        {"announcement from the older one", {0, 4999}, InstancePeer::Older, InstanceAction::Ignore},
-    };
-    for (const Row& r : rows)
-        CHECK_ROW(r.what, bkt::instance_decide(own, r.message, r.from) == r.action);
-}
-
-TEST_CASE(channel_name_follows_the_guard_name) {
-    CHECK_EQ(bkt::instance_channel_name("singleins"), std::string("singleins-QX_Only1Msg"));
-}
-
-TEST_CASE(designer_default_names) {
-    for (char digit = '1'; digit <= '9'; ++digit) {
-        const std::string name = std::string("SingleInstance") + digit;
-        CHECK_ROW(name, bkt::is_designer_default_name(name));
+        QTest::newRow("answer from a newer one")
+            << InstanceMessage{1, 5001} << InstancePeer::Newer << InstanceAction::Ignore;
+        QTest::newRow("announcement from the older one")
+            << InstanceMessage{0, 4999} << InstancePeer::Older << InstanceAction::Ignore;
     }
-    for (const char* name : {"SingleInstance", "SingleInstance0", "SingleInstance10",
-                             "SingleInstance11", "singleinstance1", "SINGLEINSTANCE1",
-                             "SingleInstanceX", "XSingleInstance1", "singleins", "1", ""})
-        CHECK_ROW(name, !bkt::is_designer_default_name(name));
-}
+    void decisions() {
+        QFETCH(InstanceMessage, message);
+        QFETCH(InstancePeer, from);
+        QFETCH(InstanceAction, action);
+        QCOMPARE(bkt::instance_decide(5000, message, from), action);
+    }
 
-TEST_CASE(error_messages) {
-    CHECK_EQ(bkt::wrong_name_message("SingleInstance3"),
-             std::string("The NAME property of SingleInstance3 must be set to an unique "
-                         "identifier (different from the standard name \"SingleInstance3\")"));
-    CHECK_EQ(std::string(bkt::wrong_owner_message),
-             std::string("Owner of TSingleInstance should be Application's main form"));
-}
+    void channelNameFollowsTheGuardName() {
+        QCOMPARE(bkt::instance_channel_name("singleins"), std::string("singleins-QX_Only1Msg"));
+    }
+
+    void designerDefaultNames_data() {
+        QTest::addColumn<std::string>("name");
+        QTest::addColumn<bool>("is_default");
+        for (char digit = '1'; digit <= '9'; ++digit) {
+            const std::string name = std::string("SingleInstance") + digit;
+            QTest::newRow(name.c_str()) << name << true;
+        }
+        for (const char* name : {"SingleInstance", "SingleInstance0", "SingleInstance10",
+                                 "SingleInstance11", "singleinstance1", "SINGLEINSTANCE1",
+                                 "SingleInstanceX", "XSingleInstance1", "singleins", "1", ""})
+            QTest::addRow("'%s'", name) << std::string(name) << false;
+    }
+    void designerDefaultNames() {
+        QFETCH(std::string, name);
+        QFETCH(bool, is_default);
+        QCOMPARE(bkt::is_designer_default_name(name), is_default);
+    }
+
+    void errorMessages() {
+        QCOMPARE(bkt::wrong_name_message("SingleInstance3"),
+                 std::string("The NAME property of SingleInstance3 must be set to an unique "
+                             "identifier (different from the standard name \"SingleInstance3\")"));
+        QCOMPARE(std::string(bkt::wrong_owner_message),
+                 std::string("Owner of TSingleInstance should be Application's main form"));
+    }
+};
+
+QTEST_APPLESS_MAIN(TestInstanceMessage)
+#include "test_instance_message.moc"

@@ -1,115 +1,198 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "check.h"
 #include "core/pathrules.h"
+#include "core_test.h"
 
-using bkt::posix_style;
-using bkt::windows_style;
+namespace {
 
-TEST_CASE(trim_removes_codes_0_to_32_only) {
-    CHECK_EQ(bkt::trim_blanks(std::string(" \t\x01 a b\x1f ", 9)), std::string("a b"));
-    CHECK_EQ(bkt::trim_blanks("   "), std::string());
-    CHECK_EQ(bkt::trim_blanks("\xA0x\xA0"), std::string("\xA0x\xA0"));
+const bkt::PathStyle& style_of(bool windows) {
+    return windows ? bkt::windows_style : bkt::posix_style;
 }
 
-TEST_CASE(start_directory_rules) {
-    struct Row {
-        const bkt::PathStyle& style;
-        std::string path, work, expected;
-    } rows[] = {
-        {windows_style, "C:\\Programs\\Mail\\mail.exe", "", "C:\\Programs\\Mail\\"},
-        {windows_style, "C:\\mail.exe", "", "C:\\"},
-        {windows_style, "C:\\Programs\\Mail\\", "", "C:\\Programs\\Mail\\"},
-        {windows_style, "mail.exe", "", "m"},
-        {posix_style, "/opt/mail/bin/mail", "", "/opt/mail/bin/"},
-        {posix_style, "/mail", "", "/"},
-        {posix_style, "/opt/mail/", "", "/opt/mail/"},
-        {posix_style, "mail", "", ""}, // no folder: our own working directory
-        {posix_style, "/opt/mail/mail", " /no/such dir ", " /no/such dir "},
-        {windows_style, "C:\\a.exe", "D:\\x", "D:\\x"},
-    };
-    for (const Row& r : rows)
-        CHECK_ROW(r.path, bkt::start_directory(r.path, r.work, r.style) == r.expected);
+// Rows are named by their style and their first input.
+QTestData& row(bool windows, const std::string& input) {
+    return QTest::addRow("%s '%s'", windows ? "windows" : "posix", input.c_str());
 }
 
-TEST_CASE(before_last_backslash_rules) {
-    struct Row {
-        const bkt::PathStyle& style;
-        std::string path, expected;
-    } rows[] = {
-        {windows_style, "C:\\Programs\\App\\app.exe", "C:\\Programs\\App\\"},
-        {windows_style, "C:\\app.exe", "C:\\"},
-        {windows_style, "app.exe", "app"},
-        {windows_style, "abc", "abc"},
-        {windows_style, "", ""},
-        {posix_style, "/usr/lib/app/app", "/usr/lib/app/"},
-        {posix_style, "/app", "/"},
-        {posix_style, "/", "/"},
-        {posix_style, "/usr/bin/", "/usr/bin/"},
-        {posix_style, "app", "a"}, // no separator: cut down to the root's length
-        {posix_style, "", ""},
-    };
-    for (const Row& r : rows)
-        CHECK_ROW(r.path, bkt::before_last_backslash(r.path, r.style) == r.expected);
+constexpr bool windows = true;
+constexpr bool posix = false;
+
+std::string with_slashes(std::string path) {
+    for (char& c : path)
+        if (c == '\\') c = '/';
+    return path;
 }
 
-TEST_CASE(browse_folder_rules) {
-    struct Row {
-        const bkt::PathStyle& style;
-        std::string field, start;
-    } starts[] = {
-        {windows_style, "", "C:\\"},
-        {windows_style, "   ", "C:\\"},
-        {windows_style, "C:", "C:\\"},
-        {windows_style, "D:\\Data\\", "D:\\Data"},
-        {windows_style, "C:\\", "C:\\"},
-        {windows_style, "C:\\Windows\\\\", "C:\\Windows\\"}, // one separator goes
-        {posix_style, "", "/"},
-        {posix_style, " /home/u/ ", "/home/u"},
-        {posix_style, "/", "/"},
-        {posix_style, "/srv", "/srv"},
-    };
-    for (const Row& r : starts)
-        CHECK_ROW(r.field, bkt::browse_start_folder(r.field, r.style) == r.start);
+} // namespace
 
-    struct Result {
-        const bkt::PathStyle& style;
-        std::string chosen, field;
-    } results[] = {
-        {windows_style, "C:\\Windows", "C:\\Windows\\"},
-        {windows_style, "C:\\", "C:\\"},
-        {posix_style, "/usr/share", "/usr/share/"},
-        {posix_style, "/", "/"},
-        {posix_style, "", ""},
-    };
-    for (const Result& r : results)
-        CHECK_ROW(r.chosen, bkt::browse_result_folder(r.chosen, r.style) == r.field);
-}
+class TestPathrules : public QObject {
+    Q_OBJECT
 
-TEST_CASE(shorten_path_table) {
-    const std::string long45(45, 'n');
-    const std::string long38(38, 'm');
-    struct Row {
-        std::string path, expected;
-    } rows[] = {
-        {"C:\\" + std::string(32, 'a'), "C:\\" + std::string(32, 'a')}, // exactly 35
-        {"C:\\Program Files\\Common Files\\System\\Ole DB",
-         "C:\\...\\Common Files\\System\\Ole DB"},
-        {"C:\\Programs\\Accessories\\Internet\\Mail\\Inbox", "C:\\...\\Internet\\Mail\\Inbox"},
-        {"\\\\server\\share\\projects\\old\\reports\\summary",
-         "\\...\\projects\\old\\reports\\summary"},
-        {"C:\\" + long45, "C:\\" + long45},
-        {"C:\\x\\" + long38, "C:\\...\\" + long38},
-    };
-    for (const Row& r : rows) {
-        CHECK_ROW(r.path, bkt::ShortenPath(r.path, '\\', "...", 35) == r.expected);
-        // The same shapes with "/".
-        std::string path = r.path, expected = r.expected;
-        for (char& c : path)
-            if (c == '\\') c = '/';
-        for (char& c : expected)
-            if (c == '\\') c = '/';
-        CHECK_ROW(path, bkt::ShortenPath(path, '/', "...", 35) == expected);
+private slots:
+    void trimRemovesCodes0To32Only_data() {
+        QTest::addColumn<std::string>("text");
+        QTest::addColumn<std::string>("expected");
+        QTest::newRow("controls and blanks")
+            << std::string(" \t\x01 a b\x1f ", 9) << std::string("a b");
+        QTest::newRow("blanks only") << std::string("   ") << std::string();
+        QTest::newRow("no-break space stays")
+            << std::string("\xA0x\xA0") << std::string("\xA0x\xA0");
     }
-    CHECK_EQ(bkt::ShortenPath("/home/user/projects/bokarti/build/tests/core", '/', "...", 35),
-             std::string("/.../bokarti/build/tests/core"));
-}
+    void trimRemovesCodes0To32Only() {
+        QFETCH(std::string, text);
+        QFETCH(std::string, expected);
+        QCOMPARE(bkt::trim_blanks(text), expected);
+    }
+
+    void startDirectoryRules_data() {
+        QTest::addColumn<bool>("windows");
+        QTest::addColumn<std::string>("path");
+        QTest::addColumn<std::string>("work");
+        QTest::addColumn<std::string>("expected");
+        const struct {
+            bool windows;
+            std::string path, work, expected;
+        } rows[] = {
+            {windows, "C:\\Programs\\Mail\\mail.exe", "", "C:\\Programs\\Mail\\"},
+            {windows, "C:\\mail.exe", "", "C:\\"},
+            {windows, "C:\\Programs\\Mail\\", "", "C:\\Programs\\Mail\\"},
+            {windows, "mail.exe", "", "m"},
+            {posix, "/opt/mail/bin/mail", "", "/opt/mail/bin/"},
+            {posix, "/mail", "", "/"},
+            {posix, "/opt/mail/", "", "/opt/mail/"},
+            {posix, "mail", "", ""}, // no folder: our own working directory
+            {posix, "/opt/mail/mail", " /no/such dir ", " /no/such dir "},
+            {windows, "C:\\a.exe", "D:\\x", "D:\\x"},
+        };
+        for (const auto& r : rows)
+            row(r.windows, r.path) << r.windows << r.path << r.work << r.expected;
+    }
+    void startDirectoryRules() {
+        QFETCH(bool, windows);
+        QFETCH(std::string, path);
+        QFETCH(std::string, work);
+        QFETCH(std::string, expected);
+        QCOMPARE(bkt::start_directory(path, work, style_of(windows)), expected);
+    }
+
+    void beforeLastBackslashRules_data() {
+        QTest::addColumn<bool>("windows");
+        QTest::addColumn<std::string>("path");
+        QTest::addColumn<std::string>("expected");
+        const struct {
+            bool windows;
+            std::string path, expected;
+        } rows[] = {
+            {windows, "C:\\Programs\\App\\app.exe", "C:\\Programs\\App\\"},
+            {windows, "C:\\app.exe", "C:\\"},
+            {windows, "app.exe", "app"},
+            {windows, "abc", "abc"},
+            {windows, "", ""},
+            {posix, "/usr/lib/app/app", "/usr/lib/app/"},
+            {posix, "/app", "/"},
+            {posix, "/", "/"},
+            {posix, "/usr/bin/", "/usr/bin/"},
+            {posix, "app", "a"}, // no separator: cut down to the root's length
+            {posix, "", ""},
+        };
+        for (const auto& r : rows)
+            row(r.windows, r.path) << r.windows << r.path << r.expected;
+    }
+    void beforeLastBackslashRules() {
+        QFETCH(bool, windows);
+        QFETCH(std::string, path);
+        QFETCH(std::string, expected);
+        QCOMPARE(bkt::before_last_backslash(path, style_of(windows)), expected);
+    }
+
+    void browseStartFolder_data() {
+        QTest::addColumn<bool>("windows");
+        QTest::addColumn<std::string>("field");
+        QTest::addColumn<std::string>("start");
+        const struct {
+            bool windows;
+            std::string field, start;
+        } rows[] = {
+            {windows, "", "C:\\"},
+            {windows, "   ", "C:\\"},
+            {windows, "C:", "C:\\"},
+            {windows, "D:\\Data\\", "D:\\Data"},
+            {windows, "C:\\", "C:\\"},
+            {windows, "C:\\Windows\\\\", "C:\\Windows\\"}, // one separator goes
+            {posix, "", "/"},
+            {posix, " /home/u/ ", "/home/u"},
+            {posix, "/", "/"},
+            {posix, "/srv", "/srv"},
+        };
+        for (const auto& r : rows)
+            row(r.windows, r.field) << r.windows << r.field << r.start;
+    }
+    void browseStartFolder() {
+        QFETCH(bool, windows);
+        QFETCH(std::string, field);
+        QFETCH(std::string, start);
+        QCOMPARE(bkt::browse_start_folder(field, style_of(windows)), start);
+    }
+
+    void browseResultFolder_data() {
+        QTest::addColumn<bool>("windows");
+        QTest::addColumn<std::string>("chosen");
+        QTest::addColumn<std::string>("field");
+        const struct {
+            bool windows;
+            std::string chosen, field;
+        } rows[] = {
+            {windows, "C:\\Windows", "C:\\Windows\\"},
+            {windows, "C:\\", "C:\\"},
+            {posix, "/usr/share", "/usr/share/"},
+            {posix, "/", "/"},
+            {posix, "", ""},
+        };
+        for (const auto& r : rows)
+            row(r.windows, r.chosen) << r.windows << r.chosen << r.field;
+    }
+    void browseResultFolder() {
+        QFETCH(bool, windows);
+        QFETCH(std::string, chosen);
+        QFETCH(std::string, field);
+        QCOMPARE(bkt::browse_result_folder(chosen, style_of(windows)), field);
+    }
+
+    // Each shape with "\" and again with "/".
+    void shortenPath_data() {
+        QTest::addColumn<std::string>("path");
+        QTest::addColumn<std::string>("expected");
+        QTest::addColumn<char>("separator");
+        const std::string long45(45, 'n');
+        const std::string long38(38, 'm');
+        const struct {
+            const char* what;
+            std::string path, expected;
+        } rows[] = {
+            {"exactly 35", "C:\\" + std::string(32, 'a'), "C:\\" + std::string(32, 'a')},
+            {"spaces in names", "C:\\Program Files\\Common Files\\System\\Ole DB",
+             "C:\\...\\Common Files\\System\\Ole DB"},
+            {"deep", "C:\\Programs\\Accessories\\Internet\\Mail\\Inbox",
+             "C:\\...\\Internet\\Mail\\Inbox"},
+            {"network share", "\\\\server\\share\\projects\\old\\reports\\summary",
+             "\\...\\projects\\old\\reports\\summary"},
+            {"one long name", "C:\\" + long45, "C:\\" + long45},
+            {"long last name", "C:\\x\\" + long38, "C:\\...\\" + long38},
+        };
+        for (const auto& r : rows) {
+            QTest::addRow("%s, \\", r.what) << r.path << r.expected << '\\';
+            QTest::addRow("%s, /", r.what)
+                << with_slashes(r.path) << with_slashes(r.expected) << '/';
+        }
+        QTest::newRow("build folder") << std::string("/home/user/projects/bokarti/build/tests/core")
+                                      << std::string("/.../bokarti/build/tests/core") << '/';
+    }
+    void shortenPath() {
+        QFETCH(std::string, path);
+        QFETCH(std::string, expected);
+        QFETCH(char, separator);
+        QCOMPARE(bkt::ShortenPath(path, separator, "...", 35), expected);
+    }
+};
+
+QTEST_APPLESS_MAIN(TestPathrules)
+#include "test_pathrules.moc"
