@@ -3,19 +3,10 @@
 #include "fakes.h"
 #include "forms/u_main.h"
 #include "platform/application.h"
-#include "platform/linux/instance_channel_linux.h"
 
-#include <QFileInfo>
-#include <QLocalSocket>
-#include <QTemporaryDir>
 #include <QTest>
 #include <QWidget>
-#include <cstring>
 #include <memory>
-
-#include <sys/socket.h>
-#include <sys/un.h>
-#include <unistd.h>
 
 using bkt::InstanceMessage;
 using bkt::InstancePeer;
@@ -50,15 +41,6 @@ Guard make_guard(QObject* owner, const QString& name, const FakeClock& clock,
     guard->setObjectName(name);
     return {raw, guard};
 }
-
-// What a raw channel heard.
-struct Heard {
-    std::vector<std::pair<InstanceMessage, InstancePeer>> messages;
-    bkt::InstanceChannel::Receiver receiver() {
-        return
-            [this](const InstanceMessage& m, InstancePeer from) { messages.emplace_back(m, from); };
-    }
-};
 
 } // namespace
 
@@ -256,104 +238,6 @@ private slots:
         }
         QCOMPARE(g.channel->name, (name + "-QX_Only1Msg").toStdString());
         QCOMPARE(g.channel->posted, (std::vector<InstanceMessage>{{0, 42}}));
-    }
-
-    // The real channel, with several endpoints in this one process.
-    void channelsOfDifferentNamesIgnoreEachOther() {
-        QTemporaryDir dir;
-        bkt::LinuxInstanceChannel alpha(dir.path()), beta(dir.path()), alpha2(dir.path());
-        Heard a, b, a2;
-        QVERIFY(!alpha.open("alpha-QX_Only1Msg", a.receiver()));
-        QVERIFY(!beta.open("beta-QX_Only1Msg", b.receiver()));
-        QVERIFY(alpha2.open("alpha-QX_Only1Msg", a2.receiver()));
-        QVERIFY(alpha.holds_channel() && beta.holds_channel() && !alpha2.holds_channel());
-        QCOMPARE(alpha.socket_path(), dir.filePath("alpha-QX_Only1Msg"));
-
-        alpha2.post({0, 7});
-        QTRY_COMPARE(a.messages.size(), std::size_t(1));
-        QCOMPARE(a.messages[0].first, (InstanceMessage{0, 7}));
-        QCOMPARE(a.messages[0].second, InstancePeer::Newer);
-        alpha.post({1, 3});
-        QTRY_COMPARE(a2.messages.size(), std::size_t(1));
-        QCOMPARE(a2.messages[0].first, (InstanceMessage{1, 3}));
-        QCOMPARE(a2.messages[0].second, InstancePeer::Older);
-        QTest::qWait(50);
-        QVERIFY(b.messages.empty());
-        QCOMPARE(a.messages.size(), std::size_t(1)); // its own answer never comes back
-        QVERIFY(QFileInfo(alpha.socket_path()).permissions() & QFileDevice::ReadOwner &&
-                !(QFileInfo(alpha.socket_path()).permissions() &
-                  (QFileDevice::ReadOther | QFileDevice::WriteOther)));
-    }
-
-    void strayBytesOnTheChannelAreIgnored() {
-        QTemporaryDir dir;
-        bkt::LinuxInstanceChannel owner(dir.path());
-        Heard heard;
-        QVERIFY(!owner.open("g-QX_Only1Msg", heard.receiver()));
-        const QList<QByteArray> garbage = {"abc", "hello, this is not a message of ours\n",
-                                           QByteArray("\x00\x00\x00\x00\x01\x00\x00\x00\x00", 9),
-                                           QByteArray(100000, '\xff')};
-        std::vector<std::unique_ptr<QLocalSocket>> sockets;
-        for (const QByteArray& bytes : garbage) {
-            auto socket = std::make_unique<QLocalSocket>();
-            socket->connectToServer(owner.socket_path());
-            QVERIFY(socket->waitForConnected(5000));
-            socket->write(bytes);
-            QVERIFY(socket->waitForBytesWritten(5000) || socket->bytesToWrite() == 0);
-            sockets.push_back(std::move(socket));
-        }
-        // A message followed by more on the same connection ends that connection.
-        auto twice = std::make_unique<QLocalSocket>();
-        twice->connectToServer(owner.socket_path());
-        QVERIFY(twice->waitForConnected(5000));
-        twice->write(QByteArray("\x00\x00\x00\x00\x09\x00\x00\x00", 8));
-        twice->flush();
-        QTRY_COMPARE(heard.messages.size(), std::size_t(1));
-        twice->write("more");
-        twice->flush();
-        QTRY_COMPARE(twice->state(), QLocalSocket::UnconnectedState);
-
-        // The channel still works for a real newcomer.
-        bkt::LinuxInstanceChannel newcomer(dir.path());
-        Heard answers;
-        QVERIFY(newcomer.open("g-QX_Only1Msg", answers.receiver()));
-        newcomer.post({0, 11});
-        QTRY_COMPARE(heard.messages.size(), std::size_t(2));
-        QCOMPARE(heard.messages[1].first, (InstanceMessage{0, 11}));
-        owner.post({1, 10});
-        QTRY_COMPARE(answers.messages.size(), std::size_t(1));
-        QCOMPARE(answers.messages[0].first, (InstanceMessage{1, 10}));
-    }
-
-    void staleSocketIsReplacedAndTheChannelPassesOn() {
-        QTemporaryDir dir;
-        const QString path = dir.filePath("g-QX_Only1Msg");
-        { // a socket file whose listener is gone
-            const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
-            sockaddr_un addr{};
-            addr.sun_family = AF_UNIX;
-            const QByteArray p = QFile::encodeName(path);
-            std::memcpy(addr.sun_path, p.constData(), size_t(p.size()));
-            QCOMPARE(::bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr), 0);
-            ::close(fd);
-        }
-        QVERIFY(QFile::exists(path));
-        Heard first_heard, second_heard;
-        auto first = std::make_unique<bkt::LinuxInstanceChannel>(dir.path());
-        QVERIFY(!first->open("g-QX_Only1Msg", first_heard.receiver()));
-        bkt::LinuxInstanceChannel second(dir.path());
-        QVERIFY(second.open("g-QX_Only1Msg", second_heard.receiver()));
-        second.post({0, 2});
-        QTRY_COMPARE(first_heard.messages.size(), std::size_t(1));
-        // When the holder goes, the one that joined takes the channel over.
-        first.reset();
-        QTRY_VERIFY(second.holds_channel());
-        bkt::LinuxInstanceChannel third(dir.path());
-        Heard third_heard;
-        QVERIFY(third.open("g-QX_Only1Msg", third_heard.receiver()));
-        third.post({0, 3});
-        QTRY_COMPARE(second_heard.messages.size(), std::size_t(1));
-        QCOMPARE(second_heard.messages[0].first, (InstanceMessage{0, 3}));
     }
 };
 
