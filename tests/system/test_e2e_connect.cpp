@@ -1,15 +1,13 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The real program, end to end: in a private network namespace a PPP-type
 // link comes up, and the ticked entries of bkt.ini start through recorders.
-#include "netlab.h"
+#include "netns_main.h"
 
-#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
-#include <cstdio>
 
 namespace {
 
@@ -163,15 +161,6 @@ private slots:
     }
 };
 
-int main(int argc, char* argv[]) {
-    QCoreApplication app(argc, argv);
-    QString why;
-    if (!netlab::enter_private_netns(&why)) {
-        std::fprintf(stderr, "SKIP: %s\n", qPrintable(why));
-        return 77;
-    }
-    TestE2EConnect test;
-    return QTest::qExec(&test, argc, argv);
-}
+NETLAB_TEST_MAIN(TestE2EConnect)
 
 #include "test_e2e_connect.moc"

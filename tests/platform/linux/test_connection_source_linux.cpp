@@ -1,11 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The Linux connection source against real links in a private network namespace.
-#include "netlab.h"
+#include "netns_main.h"
 #include "platform/linux/connection_source_linux.h"
 
-#include <QCoreApplication>
 #include <QTest>
-#include <cstdio>
 #include <memory>
 #include <vector>
 
@@ -174,15 +172,6 @@ private slots:
     }
 };
 
-int main(int argc, char* argv[]) {
-    QCoreApplication app(argc, argv);
-    QString why;
-    if (!netlab::enter_private_netns(&why)) {
-        std::fprintf(stderr, "SKIP: %s\n", qPrintable(why));
-        return 77;
-    }
-    TestConnectionSourceLinux test;
-    return QTest::qExec(&test, argc, argv);
-}
+NETLAB_TEST_MAIN(TestConnectionSourceLinux)
 
 #include "test_connection_source_linux.moc"
