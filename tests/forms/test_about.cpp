@@ -4,6 +4,7 @@
 #include "forms/about_info.h"
 #include "forms/u_about.h"
 #include "forms/u_main.h"
+#include "layout.h"
 #include "platform/application.h"
 #include "version.h"
 
@@ -55,27 +56,19 @@ private slots:
 
     void geometryAndTexts() {
         Tabout box(0);
-        QCOMPARE(box.size(), QSize(301, 197));
+        const QString faults = dialog_faults(&box, {301, 197},
+                                             {{"im_logo", {8, 8, 32, 32}},
+                                              {"lb_programname", {48, 8, 249, 25}},
+                                              {"lb_version", {48, 24, 249, 17}},
+                                              {"be_line1", {48, 40, 249, 9}},
+                                              {"lb_info", {48, 56, 249, 13}},
+                                              {"lb_programmaker", {48, 72, 249, 13}},
+                                              {"Bevel1", {48, 160, 249, 9}},
+                                              {"bbt_ok", {232, 8, 67, 33}}});
+        QVERIFY2(faults.isEmpty(), qPrintable(faults));
         QCOMPARE(box.windowTitle(), QStringLiteral("Névjegy"));
-        QVERIFY(!box.windowFlags().testFlag(Qt::WindowMinimizeButtonHint));
-        QVERIFY(!box.windowFlags().testFlag(Qt::WindowMaximizeButtonHint));
-        QVERIFY(box.windowFlags().testFlag(Qt::WindowCloseButtonHint));
-        QCOMPARE(box.minimumSize(), box.maximumSize());
         const QPoint centre = box.screen()->geometry().center();
         QVERIFY((box.geometry().center() - centre).manhattanLength() <= 2);
-
-        const struct {
-            const char* name;
-            QRect rect;
-        } fixed[] = {{"im_logo", {8, 8, 32, 32}},       {"lb_programname", {48, 8, 249, 25}},
-                     {"lb_version", {48, 24, 249, 17}}, {"be_line1", {48, 40, 249, 9}},
-                     {"lb_info", {48, 56, 249, 13}},    {"lb_programmaker", {48, 72, 249, 13}},
-                     {"Bevel1", {48, 160, 249, 9}},     {"bbt_ok", {232, 8, 67, 33}}};
-        for (const auto& c : fixed) {
-            auto* widget = box.findChild<QWidget*>(QLatin1String(c.name));
-            QVERIFY2(widget, c.name);
-            QCOMPARE(widget->geometry(), c.rect);
-        }
         QCOMPARE(box.lb_programname->text(), QStringLiteral("Bokarti"));
         QVERIFY(box.lb_programname->font().bold());
         QVERIFY(!box.lb_programmaker->font().bold());

@@ -2,6 +2,7 @@
 #include "components/BrowseFolder.h"
 #include "forms/u_new.h"
 #include "forms/u_programs.h"
+#include "layout.h"
 #include "modal.h"
 #include "platform/application.h"
 
@@ -87,41 +88,22 @@ private slots:
         Tnew d;
         QCOMPARE(d.objectName(), QString("new"));
         QCOMPARE(d.windowTitle(), QStringLiteral("Futtatandó programok - Új program"));
-        QCOMPARE(d.size(), QSize(361, 217));
-        QCOMPARE(d.minimumSize(), d.maximumSize());
-        QVERIFY(!(d.windowFlags() & (Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint)));
-        QVERIFY(d.windowFlags() & Qt::WindowCloseButtonHint);
-        struct Control {
-            QWidget* widget;
-            const char* name;
-            QRect geometry;
-            QString text;
-        };
-        const Control controls[] = {
-            {d.lb_name, "lb_name", {8, 8, 305, 17}, "Program neve:"},
-            {d.ed_name, "ed_name", {8, 24, 305, 21}, ""},
-            {d.lb_path, "lb_path", {8, 48, 305, 17}, "Program elérési útja:"},
-            {d.ed_path, "ed_path", {8, 64, 305, 21}, ""},
-            {d.bbt_path, "bbt_path", {320, 58, 33, 33}, ""},
-            {d.lb_comm, "lb_comm", {8, 88, 305, 17}, "Program parancssori paraméterei:"},
-            {d.ed_comm, "ed_comm", {8, 104, 305, 21}, ""},
-            {d.lb_work, "lb_work", {8, 128, 305, 17}, "Program induló könyvtára:"},
-            {d.ed_work, "ed_work", {8, 144, 305, 21}, ""},
-            {d.bbt_work, "bbt_work", {320, 138, 33, 33}, ""},
-            {d.bev_line, "bev_line", {8, 176, 305, 9}, ""},
-            {d.bbt_ok, "bbt_ok", {8, 184, 201, 25}, "&Ok"},
-            {d.bbt_cancel, "bbt_cancel", {216, 184, 97, 25}, "&Mégsem"},
-        };
-        for (const Control& c : controls) {
-            QCOMPARE(d.findChild<QWidget*>(c.name), c.widget);
-            QCOMPARE(c.widget->geometry(), c.geometry);
-            if (auto* l = qobject_cast<QLabel*>(c.widget)) QCOMPARE(l->text(), c.text);
-            if (auto* e = qobject_cast<QLineEdit*>(c.widget)) QCOMPARE(e->text(), c.text);
-            if (auto* b = qobject_cast<QPushButton*>(c.widget)) {
-                QCOMPARE(b->text(), c.text);
-                QVERIFY(!b->icon().isNull());
-            }
-        }
+        const QString faults = dialog_faults(
+            &d, {361, 217},
+            {{"lb_name", {8, 8, 305, 17}, "Program neve:", d.lb_name},
+             {"ed_name", {8, 24, 305, 21}, "", d.ed_name},
+             {"lb_path", {8, 48, 305, 17}, "Program elérési útja:", d.lb_path},
+             {"ed_path", {8, 64, 305, 21}, "", d.ed_path},
+             {"bbt_path", {320, 58, 33, 33}, "", d.bbt_path},
+             {"lb_comm", {8, 88, 305, 17}, "Program parancssori paraméterei:", d.lb_comm},
+             {"ed_comm", {8, 104, 305, 21}, "", d.ed_comm},
+             {"lb_work", {8, 128, 305, 17}, "Program induló könyvtára:", d.lb_work},
+             {"ed_work", {8, 144, 305, 21}, "", d.ed_work},
+             {"bbt_work", {320, 138, 33, 33}, "", d.bbt_work},
+             {"bev_line", {8, 176, 305, 9}, "", d.bev_line},
+             {"bbt_ok", {8, 184, 201, 25}, "&Ok", d.bbt_ok},
+             {"bbt_cancel", {216, 184, 97, 25}, "&Mégsem", d.bbt_cancel}});
+        QVERIFY2(faults.isEmpty(), qPrintable(faults));
         QCOMPARE(d.bbt_path->iconSize(), QSize(16, 16));
         QCOMPARE(d.bbt_ok->iconSize(), QSize(18, 18));
         QVERIFY(d.bbt_ok->isDefault() && !d.bbt_ok->isEnabled());

@@ -3,6 +3,7 @@
 #include "files.h"
 #include "forms/u_main.h"
 #include "forms/u_programs.h"
+#include "layout.h"
 #include "modal.h"
 #include "platform/application.h"
 
@@ -78,36 +79,19 @@ private slots:
         fill(3);
         Tprograms d;
         QCOMPARE(d.windowTitle(), QStringLiteral("Futtatandó programok"));
-        QCOMPARE(d.size(), QSize(361, 217));
-        QCOMPARE(d.minimumSize(), d.maximumSize());
-        QVERIFY(!(d.windowFlags() & (Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint)));
-        QVERIFY(d.windowFlags() & Qt::WindowCloseButtonHint);
-        struct Control {
-            QWidget* widget;
-            const char* name;
-            QRect geometry;
-            QString caption;
-        };
-        const Control controls[] = {
-            {d.bbt_add, "bbt_add", {8, 8, 97, 25}, "&Hozzáadás"},
-            {d.bbt_modify, "bbt_modify", {112, 8, 97, 25}, "Mó&dosítás"},
-            {d.bbt_remove, "bbt_remove", {216, 8, 97, 25}, "&Törlés"},
-            {d.ls_programs, "ls_programs", {8, 40, 305, 139}, ""},
-            {d.bbt_up, "bbt_up", {320, 40, 33, 65}, "&Fel"},
-            {d.bbt_down, "bbt_down", {320, 112, 33, 65}, "&Le"},
-            {d.bbt_ok, "bbt_ok", {8, 184, 201, 25}, "&Ok"},
-            {d.bbt_cancel, "bbt_cancel", {216, 184, 97, 25}, "&Mégsem"},
-            {d.im_false, "im_false", {320, 184, 13, 13}, ""},
-            {d.im_true, "im_true", {336, 184, 13, 13}, ""},
-        };
-        for (const Control& c : controls) {
-            QCOMPARE(d.findChild<QWidget*>(c.name), c.widget);
-            QCOMPARE(c.widget->geometry(), c.geometry);
-            if (auto* b = qobject_cast<QPushButton*>(c.widget)) {
-                QCOMPARE(b->text(), c.caption);
-                QVERIFY(!b->icon().isNull());
-            }
-        }
+        const QString faults =
+            dialog_faults(&d, {361, 217},
+                          {{"bbt_add", {8, 8, 97, 25}, "&Hozzáadás", d.bbt_add},
+                           {"bbt_modify", {112, 8, 97, 25}, "Mó&dosítás", d.bbt_modify},
+                           {"bbt_remove", {216, 8, 97, 25}, "&Törlés", d.bbt_remove},
+                           {"ls_programs", {8, 40, 305, 139}, std::nullopt, d.ls_programs},
+                           {"bbt_up", {320, 40, 33, 65}, "&Fel", d.bbt_up},
+                           {"bbt_down", {320, 112, 33, 65}, "&Le", d.bbt_down},
+                           {"bbt_ok", {8, 184, 201, 25}, "&Ok", d.bbt_ok},
+                           {"bbt_cancel", {216, 184, 97, 25}, "&Mégsem", d.bbt_cancel},
+                           {"im_false", {320, 184, 13, 13}, std::nullopt, d.im_false},
+                           {"im_true", {336, 184, 13, 13}, std::nullopt, d.im_true}});
+        QVERIFY2(faults.isEmpty(), qPrintable(faults));
         QVERIFY(d.bbt_ok->isDefault());
         QCOMPARE(d.bbt_modify->iconSize(), QSize(16, 16));
         QCOMPARE(d.bbt_up->iconSize(), QSize(13, 13));
