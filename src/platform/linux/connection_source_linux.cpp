@@ -83,72 +83,9 @@ int open_notifications() {
     return fd;
 }
 
-} // namespace
-
-LinuxConnectionSource::LinuxConnectionSource() = default;
-
-LinuxConnectionSource::~LinuxConnectionSource() {
-    stop_listening();
-}
-
-void LinuxConnectionSource::watch(std::function<void()> on_change) {
-    FOnChange = std::move(on_change);
-    if (!FOnChange) {
-        stop_listening();
-        return;
-    }
-    if (FNetlink >= 0) return;
-    FNetlink = open_notifications();
-    if (FNetlink < 0) {
-        qCInfo(lc_detector, "no link notifications, polling once a second only: %s",
-               std::strerror(errno));
-        return;
-    }
-    FNotifier = std::make_unique<QSocketNotifier>(FNetlink, QSocketNotifier::Read);
-    QObject::connect(FNotifier.get(), &QSocketNotifier::activated, FNotifier.get(),
-                     [this] { read_notifications(); });
-}
-
-void LinuxConnectionSource::stop_listening() {
-    FNotifier.reset();
-    if (FNetlink >= 0) close(FNetlink);
-    FNetlink = -1;
-}
-
-// Everything queued is read at once, so a burst of changes makes one call.
-void LinuxConnectionSource::read_notifications() {
-    bool changed = false;
-    for (;;) {
-        alignas(nlmsghdr) char buffer[8192];
-        sockaddr_nl from{};
-        socklen_t from_size = sizeof from;
-        const ssize_t n = recvfrom(FNetlink, buffer, sizeof buffer, 0,
-                                   reinterpret_cast<sockaddr*>(&from), &from_size);
-        if (n > 0) {
-            // Only the kernel speaks for the kernel; other processes can reach
-            // this socket too.
-            if (from.nl_pid == 0) changed = true;
-            continue;
-        }
-        if (n < 0 && errno == EINTR) continue;
-        if (n < 0 && errno == ENOBUFS) { // some were lost: something changed
-            changed = true;
-            continue;
-        }
-        if (n < 0 && errno != EAGAIN && errno != EWOULDBLOCK) {
-            qCInfo(lc_detector, "link notifications stopped, polling once a second only: %s",
-                   std::strerror(errno));
-            stop_listening();
-        }
-        break;
-    }
-    if (!changed || !FOnChange) return;
-    const std::function<void()> on_change = FOnChange; // it may watch anew
-    on_change();
-}
-
-std::string LinuxConnectionSource::address() {
-    FInfo = {};
+// The one dial-up link that is up, with its first IPv4 address; empty when
+// there is none, more than one, or no address yet.
+ConnectionInfo find_connection() {
     ifaddrs* list = nullptr;
     if (getifaddrs(&list) != 0) return {};
     const std::unique_ptr<ifaddrs, void (*)(ifaddrs*)> owner(list, freeifaddrs);
@@ -187,14 +124,100 @@ std::string LinuxConnectionSource::address() {
     const ifaddrs& entry = *dialup->ipv4;
     const std::string local = ipv4_text(entry.ifa_addr);
     if (local.empty()) return {};
-    FInfo.interface_name = dialup->name;
-    FInfo.local_ip = local;
+    ConnectionInfo info;
+    info.interface_name = dialup->name;
+    info.local_ip = local;
     // A link without a peer repeats its own address there.
     if (entry.ifa_flags & IFF_POINTOPOINT) {
         const std::string peer = ipv4_text(entry.ifa_dstaddr);
-        if (peer != local) FInfo.remote_ip = peer;
+        if (peer != local) info.remote_ip = peer;
     }
-    return local;
+    return info;
+}
+
+} // namespace
+
+LinuxConnectionSource::LinuxConnectionSource() = default;
+
+LinuxConnectionSource::~LinuxConnectionSource() {
+    stop_listening();
+}
+
+void LinuxConnectionSource::watch(std::function<void()> on_change) {
+    FOnChange = std::move(on_change);
+    if (!FOnChange) {
+        stop_listening();
+        return;
+    }
+    if (FNetlink >= 0) return;
+    FNetlink = open_notifications();
+    if (FNetlink < 0) {
+        qCInfo(lc_detector, "no link notifications, polling once a second only: %s",
+               std::strerror(errno));
+        return;
+    }
+    FNotifier = std::make_unique<QSocketNotifier>(FNetlink, QSocketNotifier::Read);
+    QObject::connect(FNotifier.get(), &QSocketNotifier::activated, FNotifier.get(),
+                     [this] { read_notifications(); });
+}
+
+void LinuxConnectionSource::stop_listening() {
+    FNotifier.reset();
+    if (FNetlink >= 0) close(FNetlink);
+    FNetlink = -1;
+    FKnown = false;
+}
+
+// Reads everything queued. A report from the kernel, or the loss of some,
+// makes the kept answer stale; true when there was one.
+bool LinuxConnectionSource::drain() {
+    bool changed = false;
+    for (;;) {
+        alignas(nlmsghdr) char buffer[8192];
+        sockaddr_nl from{};
+        socklen_t from_size = sizeof from;
+        const ssize_t n = recvfrom(FNetlink, buffer, sizeof buffer, 0,
+                                   reinterpret_cast<sockaddr*>(&from), &from_size);
+        if (n > 0) {
+            // Only the kernel speaks for the kernel; other processes can reach
+            // this socket too.
+            if (from.nl_pid == 0) changed = true;
+            continue;
+        }
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0 && errno == ENOBUFS) {
+            changed = true;
+            continue;
+        }
+        if (n < 0 && errno != EAGAIN && errno != EWOULDBLOCK) {
+            qCInfo(lc_detector, "link notifications stopped, polling once a second only: %s",
+                   std::strerror(errno));
+            stop_listening();
+        }
+        break;
+    }
+    if (changed) FKnown = false;
+    return changed;
+}
+
+// A burst of changes read at once makes one call.
+void LinuxConnectionSource::read_notifications() {
+    if (!drain() || !FOnChange) return;
+    const std::function<void()> on_change = FOnChange; // it may watch anew
+    on_change();
+}
+
+// While the kernel reports every change, the last answer holds until the next
+// report: a quiet poll reads an empty socket instead of asking for every link.
+// Reports are queued before the change returns to whoever made it, and the
+// queue is read before the kernel is asked, so no change is missed.
+std::string LinuxConnectionSource::address() {
+    if (FNetlink >= 0) drain();
+    if (!FKnown || FNetlink < 0) {
+        FInfo = find_connection();
+        FKnown = FNetlink >= 0;
+    }
+    return FInfo.local_ip;
 }
 
 } // namespace bkt

@@ -156,19 +156,44 @@ private slots:
         QVERIFY(netlab::ip({"addr", "del", "127.0.0.2/8", "dev", "lo"}));
     }
 
+    void follows_the_link_through_a_dial_data() {
+        QTest::addColumn<bool>("watching");
+        QTest::newRow("asking each time") << false;
+        // Answers are kept between reports; no event is handled in between,
+        // so each answer must see the change the step before made.
+        QTest::newRow("watching") << true;
+    }
+
     void follows_the_link_through_a_dial() {
+        QFETCH(bool, watching);
         netlab::Link link("ppp0");
         QVERIFY(link.ready());
         bkt::LinuxConnectionSource source;
+        if (watching) source.watch([] {});
         QCOMPARE(source.address(), std::string());
         QVERIFY(link.up());
         QCOMPARE(source.address(), std::string()); // IPCP not done yet
         QVERIFY(link.add_address("192.0.2.1", "192.0.2.2"));
         QCOMPARE(source.address(), std::string("192.0.2.1"));
+        QCOMPARE(source.address(), std::string("192.0.2.1"));
+        QCOMPARE(source.connection().remote_ip, std::string("192.0.2.2"));
+        {
+            netlab::Link second("ppp1");
+            QVERIFY(second.ready());
+            QVERIFY(second.up());
+            QCOMPARE(source.address(), std::string()); // two links count as none
+        }
+        QCOMPARE(source.address(), std::string("192.0.2.1"));
         QVERIFY(link.down());
         QCOMPARE(source.address(), std::string());
+        QCOMPARE(source.connection().interface_name, std::string());
         QVERIFY(link.up());
         QCOMPARE(source.address(), std::string("192.0.2.1"));
+        QVERIFY(netlab::ip({"link", "set", "ppp0", "down"}));
+        QVERIFY(netlab::ip({"link", "set", "ppp0", "name", "dsl0"}));
+        QVERIFY(netlab::ip({"link", "set", "dsl0", "up"}));
+        QCOMPARE(source.address(), std::string("192.0.2.1"));
+        QCOMPARE(source.connection().interface_name, std::string("dsl0"));
     }
 };
 
