@@ -13,6 +13,7 @@
 #include <QTranslator>
 #include <cstdio>
 #include <exception>
+#include <malloc.h>
 #include <memory>
 #include <optional>
 
@@ -126,5 +127,7 @@ int main(int argc, char* argv[]) {
         return 1;
     }
     if (bkt::application_terminated()) return 0;
+    // What start-up and the splash used and freed goes back to the system.
+    malloc_trim(0);
     return QApplication::exec();
 }

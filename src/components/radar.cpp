@@ -2,7 +2,12 @@
 #include "radar.h"
 #include "version.h"
 
+#include <QApplication>
+#include <QIconEngine>
+#include <QMap>
 #include <QPainter>
+#include <QStyle>
+#include <QStyleOption>
 #include <QtMath>
 
 namespace bkt {
@@ -44,11 +49,63 @@ QImage radar_image(int frame, int size) {
     return image;
 }
 
+namespace {
+
+// One frame, drawn at the size a tray or a window asks for when it first asks:
+// a docked icon keeps only the few small pictures it shows.
+class RadarIconEngine : public QIconEngine {
+public:
+    explicit RadarIconEngine(int frame) : FFrame(frame) {}
+
+    QIconEngine* clone() const override { return new RadarIconEngine(FFrame); }
+    QString key() const override { return QStringLiteral("bkt-radar"); }
+
+    QList<QSize> availableSizes(QIcon::Mode, QIcon::State) override {
+        QList<QSize> sizes;
+        for (int side : {16, 22, 24, 32, 48, 64, 128})
+            sizes.append(QSize(side, side));
+        return sizes;
+    }
+
+    QSize actualSize(const QSize& size, QIcon::Mode, QIcon::State) override {
+        const int side = qMin(size.width(), size.height());
+        return QSize(side, side);
+    }
+
+    QPixmap pixmap(const QSize& size, QIcon::Mode mode, QIcon::State) override {
+        const int side = qMin(size.width(), size.height());
+        if (side <= 0) return QPixmap();
+        auto kept = FPixmaps.find(side);
+        if (kept == FPixmaps.end()) {
+            if (FPixmaps.size() >= 8) FPixmaps.clear(); // a caller asking for ever new sizes
+            kept = FPixmaps.insert(side, QPixmap::fromImage(radar_image(FFrame, side)));
+        }
+        if (mode != QIcon::Disabled || !qobject_cast<QApplication*>(QCoreApplication::instance()))
+            return *kept;
+        QStyleOption option;
+        option.palette = QApplication::palette();
+        return QApplication::style()->generatedIconPixmap(mode, *kept, &option);
+    }
+
+    void paint(QPainter* painter, const QRect& rect, QIcon::Mode mode,
+               QIcon::State state) override {
+        const int side = qMin(rect.width(), rect.height());
+        const qreal ratio = painter->device() ? painter->device()->devicePixelRatioF() : 1.0;
+        const QRect square(rect.x() + (rect.width() - side) / 2,
+                           rect.y() + (rect.height() - side) / 2, side, side);
+        const int pixels = qRound(side * ratio);
+        painter->drawPixmap(square, pixmap(QSize(pixels, pixels), mode, state));
+    }
+
+private:
+    int FFrame;
+    QMap<int, QPixmap> FPixmaps;
+};
+
+} // namespace
+
 QIcon radar_icon(int frame) {
-    QIcon icon;
-    for (int size : {16, 22, 24, 32, 48, 64, 128})
-        icon.addPixmap(QPixmap::fromImage(radar_image(frame, size)));
-    return icon;
+    return QIcon(new RadarIconEngine(frame));
 }
 
 QList<QIcon> radar_icons() {

@@ -13,10 +13,12 @@ inline constexpr int radar_frame_count = 8;
 
 // Frame 0 points up-left; each next frame turns the sweep 45 degrees clockwise.
 QImage radar_image(int frame, int size);
-// One frame at the sizes trays and menus ask for, drawn once.
+// One frame, drawn at each size a tray or a window asks for, once.
 QIcon radar_icon(int frame);
 QList<QIcon> radar_icons();
 // The splash picture: the radar beside "Bokarti" and the version.
 QImage splash_image();
+// The same picture, drawn when the program was built.
+QImage splash_picture();
 
 } // namespace bkt
