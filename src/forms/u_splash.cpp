@@ -21,7 +21,7 @@ Tsplash::Tsplash(const bkt::MonotonicClock& clock, QWidget* parent)
     im_splash = new QLabel(this);
     im_splash->setObjectName(QStringLiteral("im_splash"));
     im_splash->setGeometry(0, 0, 225, 75);
-    im_splash->setPixmap(QPixmap::fromImage(bkt::splash_image()));
+    im_splash->setPixmap(QPixmap::fromImage(bkt::splash_picture()));
     new bkt::KeyPreview(this, [this](QKeyEvent* e) {
         FormKeyDown(e);
         return false;
