@@ -16,7 +16,12 @@
 #include <QThread>
 #include <algorithm>
 #include <cstdio>
+#include <cstring>
 #include <ctime>
+#include <net/if.h>
+#include <sys/ioctl.h>
+#include <sys/socket.h>
+#include <unistd.h>
 #include <vector>
 
 namespace {
@@ -25,6 +30,20 @@ qint64 now_ns(clockid_t clock) {
     timespec t{};
     clock_gettime(clock, &t);
     return t.tv_sec * 1000000000LL + t.tv_nsec;
+}
+
+// Brings a link up with one call, so the time counts from the kernel's change
+// and not from the start of a helper program.
+bool link_up_now(const char* name) {
+    const int fd = socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
+    if (fd < 0) return false;
+    ifreq req{};
+    std::strncpy(req.ifr_name, name, IFNAMSIZ - 1);
+    bool ok = ioctl(fd, SIOCGIFFLAGS, &req) == 0;
+    req.ifr_flags |= IFF_UP;
+    ok = ok && ioctl(fd, SIOCSIFFLAGS, &req) == 0;
+    close(fd);
+    return ok;
 }
 
 int fail(const char* what) {
@@ -49,9 +68,11 @@ int main(int argc, char* argv[]) {
         !other.up() || !link.add_address("192.0.2.1", "192.0.2.2") || !link.up())
         return fail("links not made");
 
-    // One poll: the query and the state step, as the timer runs them.
-    {
+    // One poll: the query and the state step, as the timer runs them; asking
+    // the kernel each time, and while the source listens for its reports.
+    for (const bool watching : {false, true}) {
         bkt::LinuxConnectionSource source;
+        if (watching) source.watch([] {});
         bool connected = false;
         std::string ip;
         const int polls = 5000;
@@ -60,8 +81,9 @@ int main(int argc, char* argv[]) {
             bkt::detector_poll(connected, ip, source.address());
         const qint64 cpu = now_ns(CLOCK_PROCESS_CPUTIME_ID) - cpu0;
         if (!connected || ip != "192.0.2.1") return fail("the poll did not see the link");
-        std::printf("CPU time of one poll: %.1f us (mean of %d, 4 links)\n", cpu / 1000.0 / polls,
-                    polls);
+        std::printf("CPU time of one poll, %s: %.1f us (mean of %d, 4 links)\n",
+                    watching ? "listening to the kernel's reports" : "asking the kernel",
+                    cpu / 1000.0 / polls, polls);
     }
 
     // Link up to first program started, with the real program.
@@ -95,7 +117,7 @@ int main(int argc, char* argv[]) {
     for (int c = 0; c < cycles; ++c) {
         const std::size_t seen = netlab::read_records(records).size();
         const qint64 t0 = now_ns(CLOCK_MONOTONIC);
-        if (!link.up()) return fail("link not brought up");
+        if (!link_up_now("ppp0")) return fail("link not brought up");
         QElapsedTimer waited;
         waited.start();
         std::vector<netlab::Record> r;
@@ -112,8 +134,8 @@ int main(int argc, char* argv[]) {
     std::sort(ms.begin(), ms.end());
     const double median =
         ms.size() % 2 ? ms[ms.size() / 2] : (ms[ms.size() / 2 - 1] + ms[ms.size() / 2]) / 2;
-    std::printf("Link up to first program started, %zu cycles: median %.0f ms, max %.0f ms, "
-                "min %.0f ms (the 1000 ms poll bounds it)\n",
+    std::printf("Link up to first program started, %zu cycles: median %.1f ms, max %.1f ms, "
+                "min %.1f ms\n",
                 ms.size(), median, ms.back(), ms.front());
     return 0;
 }
