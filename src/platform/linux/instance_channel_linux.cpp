@@ -77,8 +77,8 @@ QString private_runtime_folder() {
             why = QStringLiteral("it is not an absolute path");
         else if (is_private_folder(runtime, &why))
             return runtime;
-        qCInfo(lc_instance).noquote()
-            << "Not using the runtime folder" << runtime << "for the instance channel:" << why;
+        qCInfo(lc_instance, "Not using the runtime folder %ls for the instance channel: %ls",
+               qUtf16Printable(runtime), qUtf16Printable(why));
     }
     // Never the shared temporary folder: another user could make our folder there first.
     const QString cache_home = qEnvironmentVariable("XDG_CACHE_HOME");
@@ -88,8 +88,10 @@ QString private_runtime_folder() {
     ::mkdir(QFile::encodeName(cache).constData(), 0700);
     ::mkdir(QFile::encodeName(folder).constData(), 0700);
     if (is_private_folder(folder, &why)) return folder;
-    qCInfo(lc_instance).noquote() << "Not using" << folder << "for the instance channel:" << why
-                                  << "- other instances of the program will not be found";
+    qCInfo(lc_instance,
+           "Not using %ls for the instance channel: %ls; other instances of the program will not "
+           "be found",
+           qUtf16Printable(folder), qUtf16Printable(why));
     return {};
 }
 
@@ -201,25 +203,25 @@ void LinuxInstanceChannel::give_up_joining() {
         FOlder->deleteLater();
         FOlder = nullptr;
     }
-    qCInfo(lc_instance).noquote() << "The instance holding" << FPath
-                                  << "does not answer; this one runs on without it";
+    qCInfo(lc_instance, "The instance holding %ls does not answer; this one runs on without it",
+           qUtf16Printable(FPath));
     FTend.start();
 }
 
 void LinuxInstanceChannel::tend() {
     if (!holds_channel()) {
         if (take_lock()) {
-            qCDebug(lc_instance).noquote() << "The channel" << FPath << "was free; holding it now";
+            qCDebug(lc_instance, "The channel %ls was free; holding it now",
+                    qUtf16Printable(FPath));
             hold();
         }
         return;
     }
     if (listening() && is_socket_of(FPath, FSocketDevice, FSocketInode)) return;
-    const bool was_listening = listening();
     listen();
-    if (was_listening && listening())
-        qCInfo(lc_instance).noquote()
-            << "The socket" << FPath << "was removed or replaced; listening on it again";
+    if (listening())
+        qCInfo(lc_instance, "The socket %ls was lost; listening on it again",
+               qUtf16Printable(FPath));
 }
 
 void LinuxInstanceChannel::listen() {
@@ -228,7 +230,8 @@ void LinuxInstanceChannel::listen() {
     const auto fail = [this](const QString& why, int fd) {
         if (fd >= 0) ::close(fd);
         if (why != FListenError)
-            qCInfo(lc_instance).noquote() << "Cannot listen on" << FPath << ":" << why;
+            qCInfo(lc_instance, "Cannot listen on %ls: %ls", qUtf16Printable(FPath),
+                   qUtf16Printable(why));
         FListenError = why;
     };
     sockaddr_un address{};
@@ -269,7 +272,8 @@ void LinuxInstanceChannel::accept_newer() {
         const int error = errno;
         if (error == EAGAIN || error == EWOULDBLOCK || error == EINTR || error == ECONNABORTED)
             return;
-        qCDebug(lc_instance).noquote() << "Accepting on" << FPath << "failed:" << error_text(error);
+        qCDebug(lc_instance, "Accepting on %ls failed: %ls", qUtf16Printable(FPath),
+                qUtf16Printable(error_text(error)));
         FAccept->setEnabled(false);
         QTimer::singleShot(accept_pause_ms, FAccept,
                            [notifier = FAccept] { notifier->setEnabled(true); });

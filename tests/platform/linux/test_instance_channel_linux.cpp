@@ -151,6 +151,38 @@ private slots:
         QVERIFY(newcomer_heard(dir, heard, 8));
     }
 
+    // An older instance that drops a connection before reading it (too many
+    // at once) still hears the announcement on the next one.
+    void announcementIsSentAgainOnANewConnection() {
+        QTemporaryDir dir;
+        const int lock = ::open(QFile::encodeName(dir.filePath(name) + ".lock").constData(),
+                                O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+        QVERIFY(lock >= 0 && ::flock(lock, LOCK_EX | LOCK_NB) == 0);
+        Descriptors older{{lock, ::socket(AF_UNIX, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0)}};
+        const sockaddr_un address = address_of(dir.filePath(name));
+        QCOMPARE(::bind(older.fds[1], reinterpret_cast<const sockaddr*>(&address), sizeof address),
+                 0);
+        QCOMPARE(::listen(older.fds[1], 4), 0);
+
+        LinuxInstanceChannel newcomer(dir.path());
+        Heard heard;
+        QVERIFY(newcomer.open(name, heard.receiver()));
+        newcomer.post({0, 5});
+        for (int connection = 0; connection < 2; ++connection) {
+            int fd = -1;
+            QVERIFY(QTest::qWaitFor([&] {
+                return (fd = ::accept4(older.fds[1], nullptr, nullptr, SOCK_NONBLOCK)) >= 0;
+            }));
+            char bytes[8];
+            const bool got = QTest::qWaitFor(
+                [&] { return ::recv(fd, bytes, sizeof bytes, MSG_PEEK) == ssize_t(sizeof bytes); });
+            ::close(fd);
+            QVERIFY(got);
+            QCOMPARE(bkt::decode_instance_message(std::string_view(bytes, sizeof bytes)),
+                     std::optional<InstanceMessage>(InstanceMessage{0, 5}));
+        }
+    }
+
     // A holder of the lock that never listens (stopped, hung) does not keep a
     // newcomer trying for ever; once the lock is free, the newcomer holds it.
     void newcomerGivesUpOnASilentHolder() {
