@@ -2,15 +2,16 @@
 # SPDX-License-Identifier: GPL-3.0-or-later
 # Installs the build into a scratch folder (DESTDIR) and checks the tree:
 # every file in its place and nothing else, valid desktop entries that name the
-# installed program and icon, decodable icons, and the help where bkt finds it.
-#   install_tree.sh BUILD_DIR PREFIX BINDIR DATADIR AUTOSTART_DIR LAYOUT_TEST
+# installed program and icon, decodable icons, the help where bkt finds it, a
+# manual page that man reads without a warning, and valid AppStream metainfo.
+#   install_tree.sh BUILD_DIR PREFIX BINDIR DATADIR MANDIR AUTOSTART_DIR LAYOUT_TEST
 set -euo pipefail
-build=$1 prefix=$2 bindir=$3 datadir=$4 autostart=$5 layout_test=$6
+build=$1 prefix=$2 bindir=$3 datadir=$4 mandir=$5 autostart=$6 layout_test=$7
 
-if ! command -v desktop-file-validate >/dev/null; then
-  echo "SKIP: desktop-file-validate is missing (apt-get install desktop-file-utils)"
-  exit 77
-fi
+for tool in desktop-file-validate:desktop-file-utils appstreamcli:appstream man:man-db; do
+  command -v "${tool%%:*}" >/dev/null ||
+    { echo "SKIP: ${tool%%:*} is missing (apt-get install ${tool#*:})"; exit 77; }
+done
 
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
@@ -21,9 +22,11 @@ DESTDIR=$stage cmake --install "$build" >"$work/install.log"
 under_prefix() { case $1 in /*) echo "$1" ;; *) echo "$prefix/$1" ;; esac; }
 bin=$(under_prefix "$bindir")
 share=$(under_prefix "$datadir")
+man=$(under_prefix "$mandir")
+metainfo=$share/metainfo/org.example.bokarti.metainfo.xml
 
 expected=("$bin/bkt" "$share/bkt/bkt.html" "$share/applications/bkt.desktop"
-          "$autostart/bkt.desktop")
+          "$autostart/bkt.desktop" "$man/man1/bkt.1" "$metainfo")
 for size in 16 22 24 32 48 64 128 256; do
   expected+=("$share/icons/hicolor/${size}x${size}/apps/bkt.png")
 done
@@ -44,6 +47,19 @@ for entry in "$stage$share/applications/bkt.desktop" "$stage$autostart/bkt.deskt
   grep -q '^Comment\[hu\]=.' "$entry" || { echo "FAIL: $entry has no Hungarian comment"; fail=1; }
   grep -q '^Hidden=\|^NoDisplay=' "$entry" && { echo "FAIL: $entry hides itself"; fail=1; }
 done
+
+# Every version placeholder was filled in at build time.
+if grep -l '@[A-Z_]*@' "$stage$man/man1/bkt.1" "$stage$metainfo"; then
+  echo "FAIL: placeholders left in the files above"; fail=1
+fi
+out=$(LC_ALL=C.UTF-8 MANWIDTH=80 man --warnings -l "$stage$man/man1/bkt.1" 2>&1 >"$work/bkt.1.txt") ||
+  { echo "FAIL: man cannot show the page"; fail=1; }
+[ -z "$out" ] || { echo "FAIL: man warns:"; echo "$out"; fail=1; }
+for text in 'bkt - ' BOKARTI_REASON QT_LOGGING_RULES 'KILÉPÉSI ÁLLAPOT'; do
+  grep -qF -- "$text" "$work/bkt.1.txt" || { echo "FAIL: the manual page lacks '$text'"; fail=1; }
+done
+appstreamcli validate --no-net "$stage$metainfo" >"$work/metainfo.log" 2>&1 ||
+  { echo "FAIL: appstreamcli validate --no-net:"; cat "$work/metainfo.log"; fail=1; }
 
 BKT_STAGED_BINDIR=$stage$bin BKT_STAGED_DATADIR=$stage$share "$layout_test" || fail=1
 
