@@ -1,18 +1,19 @@
 #!/usr/bin/env bash
 # SPDX-License-Identifier: GPL-3.0-or-later
-# Builds the Debian package from the install rules and tries it in a scratch
-# root: a private mount namespace whose /usr, /etc and /var are copy-on-write
-# overlays on a tmpfs. apt-get installs and removes the package there for
-# real, the installed bkt runs from /usr/bin, and the host system is never
+# Builds the Debian package from debian/ with dpkg-buildpackage, checks it with
+# lintian and hardening-check, and tries it in a scratch root: a private mount
+# namespace whose /usr, /etc and /var are copy-on-write overlays on a tmpfs.
+# apt-get installs and removes the package there for real, the installed bkt
+# runs from /usr/bin, man shows its page, and the host system is never
 # written: the overlays vanish with the namespace.
-#   install_package.sh SOURCE_DIR BUILD_DIR GENERATOR
+#   install_package.sh SOURCE_DIR BUILD_DIR VERSION
 set -euo pipefail
-src=$1 build=$2 generator=$3
+src=$1 build=$2 version=$3
 
 skip() { echo "SKIP: $*"; exit 77; }
 [ "$(id -u)" = 0 ] || skip "needs root for a private mount namespace"
-for tool in dpkg-deb:dpkg dpkg-shlibdeps:dpkg-dev apt-get:apt unshare:util-linux \
-            setpriv:util-linux; do
+for tool in dpkg-buildpackage:dpkg-dev dh:debhelper lintian:lintian hardening-check:devscripts \
+            man:man-db apt-get:apt unshare:util-linux setpriv:util-linux; do
   command -v "${tool%%:*}" >/dev/null || skip "${tool%%:*} is missing (apt-get install ${tool#*:})"
 done
 unshare --mount true 2>/dev/null || skip "cannot make a mount namespace here"
@@ -23,28 +24,48 @@ chmod 755 "$work"
 fail=0
 bad() { echo "FAIL: $*"; fail=1; }
 
-# A package for /usr comes only from a build configured for /usr.
-if (cd "$build" && cpack -G DEB -B "$work/refused") >"$work/refused.log" 2>&1; then
-  bad "cpack made a /usr package from a build configured for another prefix"
-fi
-grep -q "configured" "$work/refused.log" || { cat "$work/refused.log"; bad "no reason given"; }
+# The package's version is the program's.
+changelog_version=$(dpkg-parsechangelog -l "$src/debian/changelog" -S Version)
+[ "$changelog_version" = "$version" ] ||
+  bad "debian/changelog says $changelog_version, project(VERSION) says $version"
 
+# Built from a copy of the sources (what git would commit, plus new files), so
+# the source tree gets no build litter; a fixed place keeps ccache's hits.
 pkg=$build/package-test
+rm -rf "$pkg" && mkdir -p "$pkg/bkt"
+if git -C "$src" rev-parse --is-inside-work-tree >/dev/null 2>&1; then
+  (cd "$src" && git ls-files -z --cached --others --exclude-standard |
+     xargs -0 cp --parents -a -t "$pkg/bkt" 2>/dev/null) || true
+else
+  tar -C "$src" --exclude='./build*' --exclude='./obj-*' --exclude=./.git -cf - . |
+    tar -C "$pkg/bkt" -xf -
+fi
+[ -x "$pkg/bkt/debian/rules" ] || { echo "FAIL: no debian/rules in the copy"; exit 1; }
 echo "building the package in $pkg"
-cmake -S "$src" -B "$pkg" -G "$generator" -DCMAKE_BUILD_TYPE=Release \
-  -DCMAKE_INSTALL_PREFIX=/usr -DBKT_BUILD_TESTS=OFF >"$work/configure.log" ||
-  { cat "$work/configure.log"; exit 1; }
-cmake --build "$pkg" >"$work/build.log" || { tail -50 "$work/build.log"; exit 1; }
-rm -f "$pkg"/bkt_*.deb
-(cd "$pkg" && cpack -G DEB) >"$work/cpack.log" || { cat "$work/cpack.log"; exit 1; }
+ccache_path=
+[ -d /usr/lib/ccache ] && ccache_path=/usr/lib/ccache:
+(cd "$pkg/bkt" && PATH=$ccache_path$PATH dpkg-buildpackage -us -uc -j2) >"$work/build.log" 2>&1 ||
+  { tail -60 "$work/build.log"; echo "FAIL: dpkg-buildpackage"; exit 1; }
 arch=$(dpkg --print-architecture)
-deb=$pkg/bkt_1.01_${arch}.deb
+deb=$pkg/bkt_${version}_${arch}.deb
 [ -f "$deb" ] || { ls "$pkg"; echo "FAIL: no $deb"; exit 1; }
+
+# --- lintian, on the source and the binary package
+lintian --fail-on error,warning --display-info "$pkg/bkt_${version}_${arch}.changes" \
+  >"$work/lintian.log" 2>&1 || { cat "$work/lintian.log"; bad "lintian"; }
+grep -v 'root privileges' "$work/lintian.log" || true
+
+# --- Debian's hardening reached the program
+dpkg-deb -x "$deb" "$work/extracted"
+# Control-flow protection is not among Debian 12's default flags.
+hardening-check --nocfprotection "$work/extracted/usr/bin/bkt" ||
+  bad "the program lacks Debian's hardening"
 
 # --- the package's control data and contents
 field() { dpkg-deb -f "$deb" "$1"; }
-for pair in Package=bkt Version=1.01 Architecture="$arch" Section=net \
-            "Maintainer=Bokarti developers <dev@bokarti.invalid>"; do
+for pair in Package=bkt Version="$version" Architecture="$arch" Section=net \
+            "Maintainer=Bokarti developers <dev@bokarti.invalid>" \
+            Recommends=qt6-translations-l10n; do
   [ "$(field "${pair%%=*}")" = "${pair#*=}" ] || bad "${pair%%=*} is '$(field "${pair%%=*}")'"
 done
 depends=$(field Depends)
@@ -55,7 +76,10 @@ conffiles=$(dpkg-deb --ctrl-tarfile "$deb" | tar -xO ./conffiles)
 [ "$conffiles" = /etc/xdg/autostart/bkt.desktop ] || bad "conffiles: '$conffiles'"
 
 files=(/usr/bin/bkt /usr/share/bkt/bkt.html /usr/share/applications/bkt.desktop
-       /etc/xdg/autostart/bkt.desktop)
+       /etc/xdg/autostart/bkt.desktop /usr/share/man/man1/bkt.1.gz
+       /usr/share/metainfo/org.example.bokarti.metainfo.xml
+       /usr/share/doc/bkt/copyright /usr/share/doc/bkt/changelog.gz
+       /usr/share/lintian/overrides/bkt)
 for size in 16 22 24 32 48 64 128 256; do
   files+=("/usr/share/icons/hicolor/${size}x${size}/apps/bkt.png")
 done
@@ -84,8 +108,8 @@ OPENER
 chmod 755 "$work/fakebin/xdg-open"
 cat >"$work/scratch.sh" <<'SCRATCH'
 set -euo pipefail
-work=$1 deb=$2
-shift 2
+work=$1 deb=$2 version=$3
+shift 3
 files=("$@")
 fail=0
 bad() { echo "FAIL: $*"; fail=1; }
@@ -103,11 +127,20 @@ mkdir -p "$home/.config/bkt"
 printf 'Csatlakozaskor kilepes=0\r\nAnimalt ikon a talcan=1\r\n' >"$home/.config/bkt/bkt.ini"
 cp "$home/.config/bkt/bkt.ini" "$work/settings.orig"
 
+# A slim system may tell dpkg to leave manual pages out; not in here.
+for f in /etc/dpkg/dpkg.cfg.d/*; do
+  [ -f "$f" ] && sed -i '\|^path-exclude.*/usr/share/man|d' "$f"
+done
+
 export DEBIAN_FRONTEND=noninteractive
 apt-get install -y --no-install-recommends -o Dpkg::Use-Pty=0 "$deb" >"$work/apt-install.log" 2>&1 ||
   { cat "$work/apt-install.log"; echo "FAIL: apt-get install"; exit 1; }
 [ "$(dpkg-query -W -f='${Status}' bkt)" = "install ok installed" ] || bad "not installed"
 for f in "${files[@]}"; do [ -f "$f" ] || bad "$f missing after install"; done
+[ "$(man -w bkt 2>&1)" = /usr/share/man/man1/bkt.1.gz ] || bad "man -w bkt: $(man -w bkt 2>&1)"
+LC_ALL=C.UTF-8 MANWIDTH=80 man bkt 2>&1 | grep -q "Bokarti $version" || bad "man bkt does not show the page"
+[ "$(env -u DISPLAY -u WAYLAND_DISPLAY bkt --version 2>&1)" = "Bokarti $version" ] ||
+  bad "bkt --version: $(bkt --version 2>&1)"
 
 # Started from the menu entry's command, bkt must stay up behind its splash and
 # write nothing at start-up: no settings file anywhere.
@@ -181,12 +214,14 @@ done
 grep -qx 'TryExec=bkt' /etc/xdg/autostart/bkt.desktop || bad "the kept autostart entry is not inert"
 apt-get purge -y -o Dpkg::Use-Pty=0 bkt >"$work/apt-purge.log" 2>&1 ||
   { cat "$work/apt-purge.log"; bad "apt-get purge"; }
-left=$(cd "$work/ns" && find usr.up etc.up var.up -iname '*bkt*')
+# (man's own cache of formatted pages is not the package's)
+left=$(cd "$work/ns" && find usr.up etc.up var.up -path var.up/cache/man -prune -o -iname '*bkt*' -print)
 [ -z "$left" ] || bad "left behind: $left"
 cmp -s "$home/.config/bkt/bkt.ini" "$work/settings.orig" || bad "the user's settings file changed"
 exit $fail
 SCRATCH
-unshare --mount --propagation private bash "$work/scratch.sh" "$work" "$deb" "${files[@]}" || fail=1
+unshare --mount --propagation private bash "$work/scratch.sh" "$work" "$deb" "$version" "${files[@]}" ||
+  fail=1
 
 host_after=$(dpkg-query -W -f='${Status}' bkt 2>&1 || true; ls -l /usr/bin/bkt 2>&1 || true)
 [ "$host_before" = "$host_after" ] || bad "the host system changed: $host_before -> $host_after"
