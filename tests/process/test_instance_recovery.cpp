@@ -3,38 +3,19 @@
 // runs: its socket file deleted or replaced, hundreds of connections that never
 // speak while it is short of descriptors. A second start must still end.
 #include "instances.h"
+#include "raw_sockets.h"
 
 #include <QTest>
-#include <cstring>
 
 #include <sys/resource.h>
-#include <sys/socket.h>
 #include <sys/stat.h>
-#include <sys/un.h>
 
 namespace {
-
-sockaddr_un address_of(const QString& path) {
-    sockaddr_un address{};
-    address.sun_family = AF_UNIX;
-    const QByteArray bytes = QFile::encodeName(path);
-    std::memcpy(address.sun_path, bytes.constData(), std::size_t(bytes.size()));
-    return address;
-}
 
 ino_t inode_of(const QString& path) {
     struct stat st {};
     return ::lstat(QFile::encodeName(path).constData(), &st) == 0 ? st.st_ino : 0;
 }
-
-// Descriptors that the destructor closes.
-struct Descriptors {
-    std::vector<int> fds;
-    ~Descriptors() {
-        for (const int fd : fds)
-            ::close(fd);
-    }
-};
 
 } // namespace
 
@@ -59,11 +40,7 @@ private slots:
         QVERIFY(QFile::remove(in.socket()));
         Descriptors impostor;
         if (replaced) {
-            const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
-            impostor.fds.push_back(fd);
-            const sockaddr_un address = address_of(in.socket());
-            QCOMPARE(::bind(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address), 0);
-            QCOMPARE(::listen(fd, 16), 0);
+            QVERIFY(listen_raw(in.socket(), impostor) >= 0);
             const ino_t planted = inode_of(in.socket());
             QTRY_VERIFY_WITH_TIMEOUT(inode_of(in.socket()) != planted && inode_of(in.socket()),
                                      patience_ms);
@@ -90,15 +67,9 @@ private slots:
         own.rlim_cur = own.rlim_max;
         ::setrlimit(RLIMIT_NOFILE, &own);
         Descriptors idle;
-        const sockaddr_un address = address_of(in.socket());
         int connected = 0;
-        for (int i = 0; i < 400; ++i) {
-            const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
-            QVERIFY(fd >= 0);
-            idle.fds.push_back(fd);
-            connected +=
-                ::connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0;
-        }
+        for (int i = 0; i < 400; ++i)
+            connected += connect_raw(in.socket(), idle, SOCK_NONBLOCK);
         QVERIFY2(connected > 64, QByteArray::number(connected));
 
         QProcess* second = in.start();

@@ -3,6 +3,7 @@
 // whom, stray bytes, a stale socket, connections that never finish, a process
 // out of descriptors, and a holder of the lock that does not listen.
 #include "platform/linux/instance_channel_linux.h"
+#include "raw_sockets.h"
 
 #include <QElapsedTimer>
 #include <QFileInfo>
@@ -52,28 +53,13 @@ bool newcomer_heard(const QTemporaryDir& dir, Heard& holder, std::uint32_t stamp
         10000);
 }
 
-sockaddr_un address_of(const QString& path) {
-    sockaddr_un address{};
-    address.sun_family = AF_UNIX;
-    const QByteArray bytes = QFile::encodeName(path);
-    std::memcpy(address.sun_path, bytes.constData(), std::size_t(bytes.size()));
-    return address;
-}
-
-struct Descriptors {
-    std::vector<int> fds;
-    ~Descriptors() {
-        for (const int fd : fds)
-            ::close(fd);
-    }
-};
-
-// A raw connection that says nothing, kept in `into`.
-bool connect_to(const QString& path, Descriptors& into) {
-    const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    into.fds.push_back(fd);
-    const sockaddr_un address = address_of(path);
-    return ::connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0;
+// Takes the channel's lock as an instance would that never listens.
+int hold_lock(const QTemporaryDir& dir) {
+    const int fd = ::open(QFile::encodeName(dir.filePath(name) + ".lock").constData(),
+                          O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+    if (fd >= 0 && ::flock(fd, LOCK_EX | LOCK_NB) == 0) return fd;
+    if (fd >= 0) ::close(fd);
+    return -1;
 }
 
 // Whether the other end has closed a connected socket.
@@ -95,7 +81,7 @@ private slots:
         QVERIFY(!holder.open(name, heard.receiver()));
         Descriptors idle;
         for (int i = 0; i < 3 * LinuxInstanceChannel::max_unfinished; ++i)
-            QVERIFY(connect_to(holder.socket_path(), idle));
+            QVERIFY(connect_raw(holder.socket_path(), idle));
         QCOMPARE(::write(idle.fds.back(), "half", 4), 4); // half a message is no message
         const auto still_open = [&] {
             return std::count_if(idle.fds.begin(), idle.fds.end(),
@@ -155,14 +141,10 @@ private slots:
     // at once) still hears the announcement on the next one.
     void announcementIsSentAgainOnANewConnection() {
         QTemporaryDir dir;
-        const int lock = ::open(QFile::encodeName(dir.filePath(name) + ".lock").constData(),
-                                O_RDWR | O_CREAT | O_CLOEXEC, 0600);
-        QVERIFY(lock >= 0 && ::flock(lock, LOCK_EX | LOCK_NB) == 0);
-        Descriptors older{{lock, ::socket(AF_UNIX, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0)}};
-        const sockaddr_un address = address_of(dir.filePath(name));
-        QCOMPARE(::bind(older.fds[1], reinterpret_cast<const sockaddr*>(&address), sizeof address),
-                 0);
-        QCOMPARE(::listen(older.fds[1], 4), 0);
+        Descriptors older{{hold_lock(dir)}};
+        QVERIFY(older.fds[0] >= 0);
+        const int listener = listen_raw(dir.filePath(name), older);
+        QVERIFY(listener >= 0);
 
         LinuxInstanceChannel newcomer(dir.path());
         Heard heard;
@@ -170,9 +152,8 @@ private slots:
         newcomer.post({0, 5});
         for (int connection = 0; connection < 2; ++connection) {
             int fd = -1;
-            QVERIFY(QTest::qWaitFor([&] {
-                return (fd = ::accept4(older.fds[1], nullptr, nullptr, SOCK_NONBLOCK)) >= 0;
-            }));
+            QVERIFY(QTest::qWaitFor(
+                [&] { return (fd = ::accept4(listener, nullptr, nullptr, SOCK_NONBLOCK)) >= 0; }));
             char bytes[8];
             const bool got = QTest::qWaitFor(
                 [&] { return ::recv(fd, bytes, sizeof bytes, MSG_PEEK) == ssize_t(sizeof bytes); });
@@ -187,9 +168,8 @@ private slots:
     // newcomer trying for ever; once the lock is free, the newcomer holds it.
     void newcomerGivesUpOnASilentHolder() {
         QTemporaryDir dir;
-        const int lock = ::open(QFile::encodeName(dir.filePath(name) + ".lock").constData(),
-                                O_RDWR | O_CREAT | O_CLOEXEC, 0600);
-        QVERIFY(lock >= 0 && ::flock(lock, LOCK_EX | LOCK_NB) == 0);
+        const int lock = hold_lock(dir);
+        QVERIFY(lock >= 0);
         LinuxInstanceChannel newcomer(dir.path());
         Heard heard;
         QTest::ignoreMessage(QtInfoMsg, QRegularExpression("does not answer"));
