@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The settings file on disk: what a read that cannot finish, a save and odd
 // things at its name (links, folders, FIFOs) do to the user's list.
+#include "byte_files.h"
 #include "core/inifile.h"
 #include "core/startup.h"
 
@@ -10,7 +11,6 @@
 #include <cerrno>
 #include <fcntl.h>
 #include <filesystem>
-#include <fstream>
 #include <iterator>
 #include <stdexcept>
 #include <sys/stat.h>
@@ -22,21 +22,6 @@ namespace fs = std::filesystem;
 namespace {
 
 using Table = std::vector<ARRAY_RUN_PRGS_TYPE>;
-
-std::string read_bytes(const std::string& p) {
-    std::ifstream in(p, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
-void write_bytes(const std::string& p, const std::string& bytes) {
-    std::ofstream(p, std::ios::binary | std::ios::trunc) << bytes;
-}
-
-struct stat stat_of(const std::string& p) {
-    struct stat st {};
-    ::lstat(p.c_str(), &st);
-    return st;
-}
 
 unsigned mode_of(const std::string& p) {
     return stat_of(p).st_mode & 07777;

@@ -1,15 +1,14 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The settings file and its owner: the saves run as another user (the test
 // starts as root and drops to "nobody" in a child process).
+#include "byte_files.h"
 #include "core/inifile.h"
 
 #include <QTemporaryDir>
 #include <QTest>
 #include <cstdio>
-#include <fstream>
 #include <functional>
 #include <grp.h>
-#include <iterator>
 #include <pwd.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -22,21 +21,6 @@ using Outcome = bkt::IniResult::Outcome;
 
 uid_t other_uid = 0;
 gid_t other_gid = 0;
-
-std::string read_bytes(const std::string& p) {
-    std::ifstream in(p, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
-void write_bytes(const std::string& p, const std::string& bytes) {
-    std::ofstream(p, std::ios::binary | std::ios::trunc) << bytes;
-}
-
-struct stat stat_of(const std::string& p) {
-    struct stat st {};
-    ::lstat(p.c_str(), &st);
-    return st;
-}
 
 // Runs `body` as the other user and returns what it returned (-1: it could not run).
 int as_other_user(const std::function<int()>& body) {
