@@ -1,6 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "launch.h"
 
+#include <algorithm>
+#include <iterator>
+
 namespace bkt {
 
 std::vector<LaunchStep> launch_plan(const ARRAY_RUN_PRGS_TYPE* table, int count,
@@ -51,6 +54,27 @@ bool looks_like_url(const std::string& path) {
         if (!alpha(c) && !digit(c) && c != '+' && c != '-' && c != '.') return false;
     }
     return true;
+}
+
+std::vector<std::string> launch_environment(const std::vector<std::string>& inherited,
+                                            const LaunchContext& context) {
+    static const char* const ours[] = {
+        "BOKARTI_REASON=", "BOKARTI_INTERFACE=", "BOKARTI_LOCAL_IP=", "BOKARTI_REMOTE_IP="};
+    std::vector<std::string> env;
+    env.reserve(inherited.size() + 4);
+    // Stale values from whoever started us must not pass for ours.
+    for (const std::string& v : inherited)
+        if (std::none_of(std::begin(ours), std::end(ours),
+                         [&v](const char* name) { return v.rfind(name, 0) == 0; }))
+            env.push_back(v);
+    env.push_back(std::string("BOKARTI_REASON=") +
+                  (context.reason == LaunchReason::Connect ? "connect" : "run-now"));
+    if (context.connected) {
+        env.push_back("BOKARTI_INTERFACE=" + context.connection.interface_name);
+        env.push_back("BOKARTI_LOCAL_IP=" + context.connection.local_ip);
+        env.push_back("BOKARTI_REMOTE_IP=" + context.connection.remote_ip);
+    }
+    return env;
 }
 
 } // namespace bkt

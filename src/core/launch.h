@@ -2,6 +2,7 @@
 // What the launcher starts for a table, and the interface it starts through.
 #pragma once
 
+#include "detector.h"
 #include "pathrules.h"
 #include "prgtable.h"
 
@@ -10,6 +11,14 @@
 
 namespace bkt {
 
+// Why a launch runs, and the connection that is up meanwhile, if any.
+enum class LaunchReason { Connect, RunNow };
+struct LaunchContext {
+    LaunchReason reason = LaunchReason::Connect;
+    bool connected = false;
+    ConnectionInfo connection; // while connected
+};
+
 // Opens a file with its parameters in a start directory, like the shell's
 // "Open". The launcher never looks at the outcome.
 class ProgramStarter {
@@ -17,7 +26,17 @@ public:
     virtual ~ProgramStarter() = default;
     virtual void open(const std::string& path, const std::string& comm,
                       const std::string& directory) = 0;
+    // What the programs opened from now on are told about their launch; a
+    // starter that cannot pass it on ignores it.
+    virtual void set_context(const LaunchContext&) {}
 };
+
+// The environment of a started program: the inherited one ("NAME=value"
+// each) without the four variables below, then BOKARTI_REASON
+// ("connect" or "run-now") and, while a connection is up, BOKARTI_INTERFACE,
+// BOKARTI_LOCAL_IP and BOKARTI_REMOTE_IP (empty when the link has no peer).
+std::vector<std::string> launch_environment(const std::vector<std::string>& inherited,
+                                            const LaunchContext& context);
 
 struct LaunchStep {
     std::string path;

@@ -144,8 +144,7 @@ void Tmain::ini_load() {
 }
 
 void Tmain::ini_save() {
-    const bkt::IniOptions options{pm_exit_on_connect->isChecked(),
-                                  pm_animeted_trayicon->isChecked()};
+    const bkt::IniOptions options{exit_on_connect(), pm_animeted_trayicon->isChecked()};
     const bkt::IniResult result = FSettings.save(run_prgs, run_prgs_count, options);
     const char* path = FSettings.path().c_str();
     if (result.outcome == bkt::IniResult::Outcome::done)
@@ -167,6 +166,7 @@ void Tmain::closeEvent(QCloseEvent* event) {
 
 void Tmain::FormClose() {
     FClosing = true;
+    FLaunches.clear();
     pm_tray->setAutoPopup(false);
     bkt::terminate_application();
 }
@@ -176,7 +176,9 @@ void Tmain::pm_closeClick() {
 }
 
 void Tmain::pm_exit_on_connectClick() {
-    // QAction already flipped the check mark when it was triggered.
+    // QAction already flipped the check mark when it was triggered. Switched
+    // while "Futtatás" is still starting, it is the user's choice to keep.
+    if (FRunNowPending > 0) FRunNowOption = pm_exit_on_connect->isChecked();
     ini_save();
 }
 
@@ -192,17 +194,30 @@ void Tmain::pm_helpClick() {
     if (FServices.help) FServices.help->show_help(file, bkt::help_context);
 }
 
+void Tmain::launch(bkt::LaunchReason reason, std::function<void()> done) {
+    const bkt::LaunchContext context{reason, inetdet->Connected, inetdet->connection()};
+    FLaunches.add(bkt::launch_plan(run_prgs, run_prgs_count, bkt::posix_style), context,
+                  std::move(done));
+}
+
+bool Tmain::exit_on_connect() const {
+    return FRunNowPending > 0 ? FRunNowOption : pm_exit_on_connect->isChecked();
+}
+
 void Tmain::inetdetConnect(QObject*) {
-    for (const bkt::LaunchStep& step : bkt::launch_plan(run_prgs, run_prgs_count, bkt::posix_style))
-        FServices.starter->open(step.path, step.comm, step.directory);
-    if (pm_exit_on_connect->isChecked()) close();
+    // A long list is started over several turns of the event loop; the exit
+    // test waits for its last entry.
+    launch(bkt::LaunchReason::Connect, [this] {
+        if (exit_on_connect()) close();
+    });
 }
 
 void Tmain::pm_run_allClick() {
-    const bool exit_on_connect = pm_exit_on_connect->isChecked();
+    if (FRunNowPending++ == 0) FRunNowOption = pm_exit_on_connect->isChecked();
     pm_exit_on_connect->setChecked(false);
-    inetdetConnect(nullptr);
-    pm_exit_on_connect->setChecked(exit_on_connect);
+    launch(bkt::LaunchReason::RunNow, [this] {
+        if (--FRunNowPending == 0) pm_exit_on_connect->setChecked(FRunNowOption);
+    });
 }
 
 void Tmain::show_modal(QDialog* dialog) {

@@ -6,6 +6,7 @@
 #include "components/CoolTrayIcon.h"
 #include "components/NXIntDet.h"
 #include "components/Singl_d3.h"
+#include "components/launch_queue.h"
 #include "core/inifile.h"
 #include "core/prgtable.h"
 #include "platform/services.h"
@@ -77,8 +78,17 @@ private:
     // Opens a dialog modally with the tray menu off, as every dialog is.
     void show_modal(QDialog* dialog);
     void splash_ended();
+    // Starts the ticked entries in table order, then calls done.
+    void launch(bkt::LaunchReason reason, std::function<void()> done);
+    // The exit-on-connect option as the user set it, also while "Futtatás"
+    // holds its check mark off.
+    bool exit_on_connect() const;
 
     bkt::Services FServices;
     bkt::SettingsFile FSettings;
     bool FClosing = false;
+    bkt::LaunchQueue FLaunches{FServices.starter.get()};
+    // Launches of "Futtatás" not finished yet, and the option they took off.
+    int FRunNowPending = 0;
+    bool FRunNowOption = false;
 };

@@ -4,9 +4,11 @@
 #include "forms/u_main.h"
 #include "platform/application.h"
 
+#include <QElapsedTimer>
 #include <QFile>
 #include <QPointer>
 #include <QTest>
+#include <QTimer>
 #include <memory>
 
 namespace {
@@ -29,6 +31,25 @@ void set_table(std::initializer_list<ARRAY_RUN_PRGS_TYPE> entries) {
 }
 
 using Steps = std::vector<bkt::LaunchStep>;
+
+// A list long enough to need several turns: each start takes a millisecond,
+// as a slow start on a busy machine does.
+void set_long_table(FakeStarter* starter, int count) {
+    run_prgs_count = 0;
+    for (int i = 0; i < count; ++i)
+        run_prgs[run_prgs_count++] = entry("/bin/p" + std::to_string(i), true);
+    starter->on_open = [] {
+        QElapsedTimer t;
+        t.start();
+        while (t.elapsed() < 1) {
+        }
+    };
+}
+
+QByteArray file_text(const std::string& path) {
+    QFile f(QString::fromStdString(path));
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
 
 } // namespace
 
@@ -157,6 +178,102 @@ private slots:
         QFile f(QString::fromStdString(fx.ini()));
         QVERIFY(f.open(QIODevice::ReadOnly));
         QCOMPARE(f.readAll(), file);
+    }
+
+    // The event loop runs between turns (the tray menu opens, the detector
+    // polls), the entries start in table order, and the program ends only
+    // after the last of them.
+    void longListLetsTheEventLoopRun() {
+        MainFixture fx;
+        Tmain w(fx.services());
+        QVERIFY(w.pm_exit_on_connect->isChecked());
+        const int count = 60;
+        set_long_table(fx.starter, count);
+        std::size_t started_when_events_ran = 0;
+        QTimer::singleShot(0, [&] { started_when_events_ran = fx.starter->started.size(); });
+        w.inetdetConnect(nullptr);
+        QVERIFY(fx.starter->started.size() < std::size_t(count));
+        QVERIFY(!w.closing());
+        QTRY_VERIFY(w.closing());
+        QVERIFY(bkt::application_terminated());
+        QCOMPARE(fx.starter->started.size(), std::size_t(count));
+        QVERIFY(started_when_events_ran > 0 && started_when_events_ran < std::size_t(count));
+        for (int i = 0; i < count; ++i)
+            QCOMPARE(fx.starter->started[i].path, "/bin/p" + std::to_string(i));
+    }
+
+    void runNowOverALongList_data() {
+        QTest::addColumn<bool>("connect_meanwhile");
+        QTest::newRow("alone") << false;
+        QTest::newRow("a connection comes up meanwhile") << true;
+    }
+
+    // The check mark comes back only after the last start; a save meanwhile
+    // keeps the option as the user set it, and so does a connection's exit
+    // test.
+    void runNowOverALongList() {
+        QFETCH(bool, connect_meanwhile);
+        MainFixture fx;
+        Tmain w(fx.services());
+        const int count = 60;
+        set_long_table(fx.starter, count);
+        w.pm_run_all->trigger();
+        QVERIFY(fx.starter->started.size() < std::size_t(count));
+        QVERIFY(!w.pm_exit_on_connect->isChecked());
+        w.pm_animeted_trayicon->trigger(); // saves the settings file
+        QVERIFY(file_text(fx.ini()).contains("Csatlakozaskor kilepes=1\r\n"));
+        if (connect_meanwhile) {
+            fx.source->next = "192.0.2.1";
+            w.inetdet->CheckConnection(nullptr);
+            QTRY_VERIFY(w.closing());
+            QCOMPARE(fx.starter->started.size(), std::size_t(2 * count));
+            QCOMPARE(fx.starter->contexts[count - 1].reason, bkt::LaunchReason::RunNow);
+            QCOMPARE(fx.starter->contexts[count].reason, bkt::LaunchReason::Connect);
+        } else {
+            QTRY_COMPARE(fx.starter->started.size(), std::size_t(count));
+            QVERIFY(w.pm_exit_on_connect->isChecked());
+            QTest::qWait(50);
+            QVERIFY(!w.closing());
+        }
+    }
+
+    void launchContext_data() {
+        QTest::addColumn<bool>("run_now");
+        QTest::addColumn<bool>("connected");
+        QTest::addColumn<QString>("peer");
+        QTest::newRow("connect") << false << true << "192.0.2.2";
+        QTest::newRow("connect, link without a peer") << false << true << "";
+        QTest::newRow("run now without a connection") << true << false << "";
+        QTest::newRow("run now while connected") << true << true << "192.0.2.2";
+    }
+
+    // What the starter is told about each launch, for the programs' environment.
+    void launchContext() {
+        QFETCH(bool, run_now);
+        QFETCH(bool, connected);
+        QFETCH(QString, peer);
+        MainFixture fx;
+        Tmain w(fx.services());
+        w.pm_exit_on_connect->setChecked(false);
+        set_table({entry("/bin/a", true)});
+        fx.source->link = {"ppp0", "192.0.2.1", peer.toStdString()};
+        if (connected) {
+            fx.source->next = "192.0.2.1";
+            w.inetdet->CheckConnection(nullptr);
+        }
+        if (run_now) {
+            fx.starter->contexts.clear();
+            w.pm_run_all->trigger();
+        }
+        QCOMPARE(fx.starter->contexts.size(), std::size_t(1));
+        const bkt::LaunchContext& c = fx.starter->contexts[0];
+        QCOMPARE(c.reason, run_now ? bkt::LaunchReason::RunNow : bkt::LaunchReason::Connect);
+        QCOMPARE(c.connected, connected);
+        if (connected) {
+            QCOMPARE(c.connection.interface_name, std::string("ppp0"));
+            QCOMPARE(c.connection.local_ip, std::string("192.0.2.1"));
+            QCOMPARE(c.connection.remote_ip, peer.toStdString());
+        }
     }
 };
 

@@ -25,12 +25,16 @@ struct FakeSource : bkt::ConnectionSource {
 
 struct FakeStarter : bkt::ProgramStarter {
     std::vector<bkt::LaunchStep> started;
+    std::vector<bkt::LaunchContext> contexts; // the one in force at each open
+    bkt::LaunchContext context;
     std::function<void()> on_open; // looks at the caller's state mid-launch
     void open(const std::string& path, const std::string& comm,
               const std::string& directory) override {
         started.push_back({path, comm, directory});
+        contexts.push_back(context);
         if (on_open) on_open();
     }
+    void set_context(const bkt::LaunchContext& c) override { context = c; }
 };
 
 struct FakeHelp : bkt::HelpViewer {

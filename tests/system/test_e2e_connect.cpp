@@ -62,6 +62,14 @@ class TestE2EConnect : public QObject {
         QCOMPARE(r[from].cwd, FBase.path() + "/work");
         QCOMPARE(r[from + 1].argv, (QStringList{FProgram, "$(touch", "x);last", "`touch", "y`"}));
         QCOMPARE(r[from + 1].cwd, FBase.path() + "/bin dir");
+        // Both are told about the connection that started them.
+        const QList<QByteArray> told{"BOKARTI_INTERFACE=ppp0", "BOKARTI_LOCAL_IP=192.0.2.1",
+                                     "BOKARTI_REASON=connect", "BOKARTI_REMOTE_IP=192.0.2.2"};
+        for (std::size_t i = from; i < from + 2; ++i) {
+            QList<QByteArray> env = r[i].env;
+            std::sort(env.begin(), env.end());
+            QCOMPARE(env, told);
+        }
         for (const QString& dir : {FBase.path(), FBase.path() + "/bin dir", FBase.path() + "/work"})
             QVERIFY(!QFile::exists(dir + "/x") && !QFile::exists(dir + "/y"));
     }

@@ -194,6 +194,17 @@ void ChildReaper::sweep() {
 LinuxProgramStarter::LinuxProgramStarter() = default;
 LinuxProgramStarter::~LinuxProgramStarter() = default;
 
+void LinuxProgramStarter::set_context(const LaunchContext& context) {
+    std::vector<std::string> inherited;
+    for (char** e = environ; *e; ++e)
+        inherited.emplace_back(*e);
+    FEnvironment = launch_environment(inherited, context);
+    FEnvp.clear();
+    for (std::string& v : FEnvironment)
+        FEnvp.push_back(v.data());
+    FEnvp.push_back(nullptr);
+}
+
 bool LinuxProgramStarter::spawn(const std::string& program, const std::vector<std::string>& argv,
                                 const std::string& directory, const std::string& shown_path) {
     std::vector<char*> args;
@@ -221,7 +232,8 @@ bool LinuxProgramStarter::spawn(const std::string& program, const std::vector<st
     if (!directory.empty()) posix_spawn_file_actions_addchdir_np(&actions, directory.c_str());
 
     pid_t pid = 0;
-    const int error = ::posix_spawn(&pid, program.c_str(), &actions, &attr, args.data(), environ);
+    const int error = ::posix_spawn(&pid, program.c_str(), &actions, &attr, args.data(),
+                                    FEnvp.empty() ? environ : FEnvp.data());
     posix_spawn_file_actions_destroy(&actions);
     posix_spawnattr_destroy(&attr);
     if (error != 0) {

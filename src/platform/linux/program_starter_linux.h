@@ -44,6 +44,8 @@ public:
     ~LinuxProgramStarter() override;
     void open(const std::string& path, const std::string& comm,
               const std::string& directory) override;
+    // Our own environment, with the launch told in it.
+    void set_context(const LaunchContext& context) override;
 
     // Children started and not reaped yet.
     std::size_t pending() const { return FReaper.pending(); }
@@ -53,6 +55,9 @@ private:
                const std::string& directory, const std::string& shown);
 
     ChildReaper FReaper;
+    // Empty until a context is set: our own environment then.
+    std::vector<std::string> FEnvironment;
+    std::vector<char*> FEnvp;
 };
 
 // The file a bare name stands for: the first regular, executable file of that
