@@ -13,7 +13,7 @@ packages=(
 test_packages=(
   iproute2 g++-mingw-w64-i686 desktop-file-utils dpkg-dev file
   xvfb x11-utils xdotool
-  clang libclang-rt-14-dev
+  clang libclang-rt-14-dev clang-format
   debhelper lintian devscripts appstream man-db
 )
 if [ "${1:-}" = "--test" ]; then

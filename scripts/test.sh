@@ -1,11 +1,13 @@
 #!/usr/bin/env bash
 # SPDX-License-Identifier: GPL-3.0-or-later
-# Builds and runs every test: the normal build, then again with AddressSanitizer
-# and UndefinedBehaviorSanitizer, then the Windows layers cross-compiled.
+# Checks the formatting, then builds and runs every test: the normal build, then
+# again with AddressSanitizer and UndefinedBehaviorSanitizer, then the Windows
+# layers cross-compiled.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
 bash scripts/install-deps.sh --test
+bash scripts/format.sh --check
 
 jobs=$(nproc)
 cmake --preset default

@@ -14,8 +14,7 @@ inline void when_modal(const QString& name, std::function<void(QWidget*)> action
     auto* poll = new QTimer(qApp);
     QObject::connect(poll, &QTimer::timeout, poll, [poll, name, action] {
         QWidget* modal = QApplication::activeModalWidget();
-        if (!modal || modal->objectName() != name)
-            return;
+        if (!modal || modal->objectName() != name) return;
         poll->stop();
         poll->deleteLater();
         action(modal);
