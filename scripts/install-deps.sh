@@ -14,7 +14,7 @@ test_packages=(
   iproute2 g++-mingw-w64-i686 desktop-file-utils dpkg-dev file
   xvfb x11-utils xdotool
   clang libclang-rt-14-dev clang-format
-  debhelper lintian devscripts appstream man-db
+  debhelper lintian devscripts appstream man-db trayer
 )
 if [ "${1:-}" = "--test" ]; then
   packages+=("${test_packages[@]}")

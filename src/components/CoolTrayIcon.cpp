@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "CoolTrayIcon.h"
+#include "platform/log.h"
 
 #include <QAction>
 #include <QApplication>
@@ -124,6 +125,8 @@ void TCoolTrayIcon::handleActivation(QSystemTrayIcon::ActivationReason reason) {
 void TCoolTrayIcon::show() {
     FTray.show();
     if (!QSystemTrayIcon::isSystemTrayAvailable()) {
+        qCInfo(bkt::lc_tray, "no notification area yet: looking again every %d s",
+               FTrayRetry.interval() / 1000);
         FTrayRetries = 0;
         FTrayRetry.start();
     }
@@ -133,10 +136,12 @@ void TCoolTrayIcon::show() {
 // few minutes; the program does its job meanwhile.
 void TCoolTrayIcon::retryTray() {
     if (QSystemTrayIcon::isSystemTrayAvailable()) {
+        qCInfo(bkt::lc_tray, "notification area found: the icon shows now");
         FTrayRetry.stop();
         FTray.hide();
         FTray.show();
     } else if (++FTrayRetries >= 150) {
+        qCInfo(bkt::lc_tray, "still no notification area: running on without an icon");
         FTrayRetry.stop();
     }
 }

@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// What the real program tells standard error: one run on a virtual display with
-// a tray, driven through its tray menu like a user would. "Futtatás" starts one
-// entry and skips another; switching the animation saves into a settings file
-// the user may not write.
+// What the real program tells standard error: one run on a virtual display whose
+// tray comes late, driven through its tray menu like a user would. "Futtatás"
+// starts one entry and skips another; switching the animation saves into a
+// settings file the user may not write.
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
@@ -37,6 +37,7 @@ class TestLogLines : public QObject {
     QTemporaryDir FBase;
     QString FDisplay, FSettings, FMissing;
     QProcess FXvfb, FTray, FBkt;
+    QByteArray FErr;
     QStringList FLines;
 
     // The program's tray icon: its window, embedded in the tray (not a child of the root).
@@ -127,9 +128,6 @@ private slots:
         QProcessEnvironment xenv = QProcessEnvironment::systemEnvironment();
         xenv.insert("DISPLAY", FDisplay);
         FTray.setProcessEnvironment(xenv);
-        FTray.start("trayer", {"--edge", "bottom", "--align", "right", "--height", "32",
-                               "--widthtype", "request"});
-        QVERIFY(FTray.waitForStarted(30000));
 
         QProcessEnvironment env = xenv;
         env.insert("QT_QPA_PLATFORM", "xcb");
@@ -147,6 +145,14 @@ private slots:
         else
             FBkt.start(app + "/bkt", {});
         QVERIFY(FBkt.waitForStarted(30000));
+        connect(&FBkt, &QProcess::readyReadStandardError, this,
+                [this] { FErr += FBkt.readAllStandardError(); });
+
+        // The panel comes after the program, as it may at the start of a session.
+        QTRY_VERIFY_WITH_TIMEOUT(FErr.contains("bkt.tray: no notification area yet"), 60000);
+        FTray.start("trayer", {"--edge", "bottom", "--align", "right", "--height", "32",
+                               "--widthtype", "request"});
+        QVERIFY(FTray.waitForStarted(30000));
 
         QVERIFY2(pick_menu_item(2), "no tray menu"); // Futtatás
         QTest::qWait(1000);
@@ -154,7 +160,8 @@ private slots:
         QTest::qWait(1000);
         FBkt.terminate();
         QVERIFY(FBkt.waitForFinished(30000));
-        FLines = QString::fromUtf8(FBkt.readAllStandardError()).split('\n', Qt::SkipEmptyParts);
+        FErr += FBkt.readAllStandardError();
+        FLines = QString::fromUtf8(FErr).split('\n', Qt::SkipEmptyParts);
     }
 
     void cleanupTestCase() {
@@ -167,6 +174,10 @@ private slots:
 
     void line_data() {
         QTest::addColumn<QString>("pattern");
+        QTest::newRow("no tray yet")
+            << QStringLiteral("^bkt\\.tray: no notification area yet: looking again every 2 s$");
+        QTest::newRow("tray found")
+            << QStringLiteral("^bkt\\.tray: notification area found: the icon shows now$");
         QTest::newRow("read") << QStringLiteral("^bkt\\.settings: read .*bkt\\.ini: 2 programs$");
         QTest::newRow("started") << QStringLiteral(
             "^bkt\\.launch: started \"/(usr/)?bin/true\" in \"/\"$");
