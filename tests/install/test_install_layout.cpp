@@ -76,7 +76,7 @@ private slots:
         QVERIFY(text.contains(QStringLiteral("<meta charset=\"utf-8\">")));
         QVERIFY(text.contains(QStringLiteral("<html lang=\"hu\">")));
         // The version was filled in at build time.
-        QVERIFY(!text.contains(QLatin1Char('@')));
+        QVERIFY(!text.contains(QRegularExpression(QStringLiteral("@[A-Z_]+@"))));
         QVERIFY(
             text.contains(QStringLiteral("<h1>Bokarti %1</h1>").arg(QLatin1String(bkt::version))));
 
