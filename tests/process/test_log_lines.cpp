@@ -135,6 +135,10 @@ private slots:
         env.insert("XDG_RUNTIME_DIR", run_dir);
         env.insert("DBUS_SESSION_BUS_ADDRESS", "disabled:"); // the XEmbed tray, no session bus
         env.remove("XDG_CONFIG_HOME");
+        // Under the sanitizers: the X11 keyboard library's strndup reads a name that
+        // is not NUL-terminated within its buffer, which strict string checks report.
+        if (env.contains("ASAN_OPTIONS"))
+            env.insert("ASAN_OPTIONS", env.value("ASAN_OPTIONS") + ":strict_string_checks=0");
         env.remove("QT_LOGGING_RULES");
         env.remove("QT_MESSAGE_PATTERN");
         FBkt.setProcessEnvironment(env);
@@ -149,7 +153,8 @@ private slots:
                 [this] { FErr += FBkt.readAllStandardError(); });
 
         // The panel comes after the program, as it may at the start of a session.
-        QTRY_VERIFY_WITH_TIMEOUT(FErr.contains("bkt.tray: no notification area yet"), 60000);
+        QTRY_VERIFY2_WITH_TIMEOUT(FErr.contains("bkt.tray: no notification area yet"),
+                                  FErr.constData(), 60000);
         FTray.start("trayer", {"--edge", "bottom", "--align", "right", "--height", "32",
                                "--widthtype", "request"});
         QVERIFY(FTray.waitForStarted(30000));
