@@ -7,14 +7,15 @@ set -euo pipefail
 
 packages=(
   build-essential cmake ninja-build pkg-config
-  qt6-base-dev qt6-base-dev-tools libgl-dev qt6-qpa-plugins
-  xdg-utils
+  qt6-base-dev qt6-base-dev-tools libgl-dev libxcb1-dev qt6-qpa-plugins
+  qt6-translations-l10n xdg-utils
 )
 test_packages=(
   iproute2 g++-mingw-w64-i686 desktop-file-utils dpkg-dev file
-  xvfb x11-utils xdotool
-  clang libclang-rt-14-dev clang-format
-  debhelper lintian devscripts appstream man-db trayer
+  xvfb x11-utils xdotool dbus-daemon dbus-bin trayer openbox
+  haskell-status-notifier-item-utils haskell-gtk-sni-tray-utils
+  clang libclang-rt-14-dev
+  debhelper lintian devscripts appstream man-db clang-format
 )
 if [ "${1:-}" = "--test" ]; then
   packages+=("${test_packages[@]}")

@@ -1,13 +1,37 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "CoolTrayIcon.h"
+
+#include "platform/linux/tray_watch_linux.h"
 #include "platform/log.h"
 
 #include <QAction>
 #include <QApplication>
 #include <QCursor>
-#include <QDBusConnection>
-#include <QDBusConnectionInterface>
 #include <QStyleHints>
+#include <optional>
+
+namespace {
+
+// Qt decides between its StatusNotifierItem and XEmbed backends once per
+// process, when the first tray icon is made (or availability asked), from
+// whether a StatusNotifierItem host is registered at that moment.
+std::optional<bool> qt_tray_backend_is_sni;
+
+// The sizes panels draw their icons at.
+constexpr int tray_sizes[] = {16, 22, 24, 32};
+
+QIcon tray_sized(const QIcon& icon) {
+    if (icon.isNull()) return icon;
+    const qreal ratio = qApp ? qApp->devicePixelRatio() : 1.0;
+    QIcon sized;
+    for (int size : tray_sizes) {
+        const int pixels = qRound(size * ratio);
+        sized.addPixmap(icon.pixmap(QSize(pixels, pixels), 1.0));
+    }
+    return sized;
+}
+
+} // namespace
 
 void TPopupMenu::setAutoPopup(bool on) {
     if (FAutoPopup == on) return;
@@ -15,26 +39,37 @@ void TPopupMenu::setAutoPopup(bool on) {
     emit autoPopupChanged(on);
 }
 
-TCoolTrayIcon::TCoolTrayIcon(QObject* owner) : QObject(owner) {
+TCoolTrayIcon::TCoolTrayIcon(QObject* owner) : QObject(owner), FWatch(new bkt::TrayWatch(this)) {
     FCycleTimer.setInterval(50);
     connect(&FCycleTimer, &QTimer::timeout, this, &TCoolTrayIcon::cycle);
-    connect(&FTray, &QSystemTrayIcon::activated, this, &TCoolTrayIcon::handleActivation);
-    FTrayRetry.setInterval(2000);
-    connect(&FTrayRetry, &QTimer::timeout, this, &TCoolTrayIcon::retryTray);
+    connect(FWatch, &bkt::TrayWatch::trayArrived, this, [this] {
+        if (!FShown) return;
+        if (!FTray)
+            createTrayIfPresent();
+        else if (!hostDrawsMenu() && FWatch->xembed_tray())
+            logFound(false); // the icon that waited docks now
+    });
+    connect(FWatch, &bkt::TrayWatch::watcherRestarted, this, [this] {
+        // A new watcher knows no items: ours must register with it again.
+        if (FTray && hostDrawsMenu()) registerAgain();
+    });
 }
 
 TCoolTrayIcon::~TCoolTrayIcon() {
-    FTray.hide();
+    if (FTray) FTray->hide();
 }
 
 void TCoolTrayIcon::setIconList(const QList<QIcon>& icons) {
     FIconList = icons;
+    FTrayIcons.clear();
+    for (const QIcon& icon : icons)
+        FTrayIcons.append(tray_sized(icon));
     setIconIndex(FIconIndex);
 }
 
 void TCoolTrayIcon::setIconIndex(int index) {
     FIconIndex = index;
-    if (index >= 0 && index < FIconList.size()) FTray.setIcon(FIconList.at(index));
+    if (FTray && index >= 0 && index < FTrayIcons.size()) FTray->setIcon(FTrayIcons.at(index));
 }
 
 void TCoolTrayIcon::setCycleIcons(bool on) {
@@ -63,7 +98,7 @@ void TCoolTrayIcon::setShowHint(bool on) {
 }
 
 void TCoolTrayIcon::applyHint() {
-    FTray.setToolTip(FShowHint ? FHint : QString());
+    if (FTray) FTray->setToolTip(FShowHint ? FHint : QString());
 }
 
 void TCoolTrayIcon::setPopupMenu(TPopupMenu* menu) {
@@ -74,14 +109,12 @@ void TCoolTrayIcon::setPopupMenu(TPopupMenu* menu) {
     // A StatusNotifierItem host draws the menu itself and only learns of it
     // when the icon registers, so it gets the menu from the start; elsewhere we
     // open the menu ourselves on the right-click.
-    if (hostDrawsMenu()) FTray.setContextMenu(menu);
+    if (FTray && hostDrawsMenu()) FTray->setContextMenu(menu);
     applyAutoPopup(menu->AutoPopup());
 }
 
-bool TCoolTrayIcon::hostDrawsMenu() {
-    const QDBusConnection bus = QDBusConnection::sessionBus();
-    return bus.isConnected() &&
-           bus.interface()->isServiceRegistered(QStringLiteral("org.kde.StatusNotifierWatcher"));
+bool TCoolTrayIcon::hostDrawsMenu() const {
+    return qt_tray_backend_is_sni.value_or(false);
 }
 
 void TCoolTrayIcon::applyAutoPopup(bool on) {
@@ -89,7 +122,7 @@ void TCoolTrayIcon::applyAutoPopup(bool on) {
         // Closing the menu keeps a dialog from opening under a menu still up.
         FPopupMenu->hide();
     }
-    if (FTray.contextMenu() != FPopupMenu) return;
+    if (!FTray || FTray->contextMenu() != FPopupMenu) return;
     // The host shows a menu we cannot stop; switched off, none of it acts.
     for (QAction* action : FPopupMenu->actions()) {
         if (on && FDisabledByMenuSwitch.contains(action)) {
@@ -118,30 +151,61 @@ void TCoolTrayIcon::handleActivation(QSystemTrayIcon::ActivationReason reason) {
     }
     if (double_click && menu_on && FPopupMenu->defaultAction())
         FPopupMenu->defaultAction()->trigger();
-    if (reason == QSystemTrayIcon::Context && menu_on && FTray.contextMenu() != FPopupMenu)
+    if (reason == QSystemTrayIcon::Context && menu_on &&
+        (!FTray || FTray->contextMenu() != FPopupMenu))
         FPopupMenu->popup(QCursor::pos());
 }
 
 void TCoolTrayIcon::show() {
-    FTray.show();
-    if (!QSystemTrayIcon::isSystemTrayAvailable()) {
-        qCInfo(bkt::lc_tray, "no notification area yet: looking again every %d s",
-               FTrayRetry.interval() / 1000);
-        FTrayRetries = 0;
-        FTrayRetry.start();
-    }
+    FShown = true;
+    if (FTray)
+        FTray->show();
+    else
+        createTrayIfPresent();
 }
 
-// A panel started after us (autostart) has no tray yet: keep trying for a
-// few minutes; the program does its job meanwhile.
-void TCoolTrayIcon::retryTray() {
-    if (QSystemTrayIcon::isSystemTrayAvailable()) {
-        qCInfo(bkt::lc_tray, "notification area found: the icon shows now");
-        FTrayRetry.stop();
-        FTray.hide();
-        FTray.show();
-    } else if (++FTrayRetries >= 150) {
-        qCInfo(bkt::lc_tray, "still no notification area: running on without an icon");
-        FTrayRetry.stop();
+// A panel started after us (autostart) has no tray yet. Qt settles on its
+// backend with the first icon, so none is made before a tray is there; the
+// program does its job meanwhile.
+void TCoolTrayIcon::createTrayIfPresent() {
+    if (qt_tray_backend_is_sni.has_value()) {
+        // Qt has chosen already; its XEmbed icon waits for a tray by itself.
+        createTray();
+        return;
     }
+    const bool sni = FWatch->status_notifier_host();
+    if (sni || FWatch->xembed_tray()) {
+        logFound(sni);
+    } else {
+        if (!FWaitLogged) qCInfo(bkt::lc_tray, "no notification area yet: waiting for one");
+        FWaitLogged = true;
+        // Without a bus only an XEmbed tray can come, and Qt's icon waits for it.
+        if (FWatch->session_bus()) return;
+    }
+    qt_tray_backend_is_sni = sni;
+    createTray();
+}
+
+void TCoolTrayIcon::logFound(bool sni) {
+    if (FFoundLogged) return;
+    FFoundLogged = true;
+    qCInfo(bkt::lc_tray, "notification area found: %s",
+           sni ? "StatusNotifierItem host" : "XEmbed tray");
+}
+
+void TCoolTrayIcon::createTray() {
+    FTray = std::make_unique<QSystemTrayIcon>();
+    connect(FTray.get(), &QSystemTrayIcon::activated, this, &TCoolTrayIcon::handleActivation);
+    setIconIndex(FIconIndex);
+    applyHint();
+    if (FPopupMenu) setPopupMenu(FPopupMenu);
+    FTray->show();
+}
+
+// Qt tries this itself, but as soon as the watcher's name appears, which is
+// often before the watcher answers.
+void TCoolTrayIcon::registerAgain() {
+    qCInfo(bkt::lc_tray, "notification area restarted: registering the icon again");
+    FTray->hide();
+    FTray->show();
 }

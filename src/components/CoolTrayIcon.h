@@ -12,6 +12,11 @@
 #include <QObject>
 #include <QSystemTrayIcon>
 #include <QTimer>
+#include <memory>
+
+namespace bkt {
+class TrayWatch;
+}
 
 // A popup menu with the switch that decides whether the tray may open it.
 class TPopupMenu : public QMenu {
@@ -53,9 +58,13 @@ public:
     TPopupMenu* PopupMenu() const { return FPopupMenu; }
     void setPopupMenu(TPopupMenu* menu);
 
-    // Adds the icon to the notification area; retries while no tray is there.
+    // Adds the icon to the notification area, now or as soon as one appears.
     void show();
-    QSystemTrayIcon* systemTrayIcon() { return &FTray; }
+    // The icon in the notification area; none while no tray has been found.
+    QSystemTrayIcon* systemTrayIcon() { return FTray.get(); }
+    // The pictures handed to the tray for image `index`: only the sizes a
+    // tray draws, so each animation step sends little to the tray's host.
+    QIcon trayPicture(int index) const { return FTrayIcons.value(index); }
 
     // Tray clicks as the desktop reports them; public so tests can drive them.
     void handleActivation(QSystemTrayIcon::ActivationReason reason);
@@ -63,12 +72,21 @@ public:
 private:
     void cycle();
     void applyHint();
-    void retryTray();
     void applyAutoPopup(bool on);
-    static bool hostDrawsMenu();
+    bool hostDrawsMenu() const;
+    // Creates the icon once a tray is there; Qt picks its backend at that moment.
+    void createTrayIfPresent();
+    void createTray();
+    void registerAgain();
+    void logFound(bool sni);
 
-    QSystemTrayIcon FTray;
+    std::unique_ptr<QSystemTrayIcon> FTray;
+    bkt::TrayWatch* FWatch;
+    bool FShown = false;
+    bool FWaitLogged = false;
+    bool FFoundLogged = false;
     QList<QIcon> FIconList;
+    QList<QIcon> FTrayIcons;
     int FIconIndex = 0;
     bool FCycleIcons = false;
     QTimer FCycleTimer;
@@ -76,7 +94,5 @@ private:
     bool FShowHint = false;
     TPopupMenu* FPopupMenu = nullptr;
     QElapsedTimer FLastTrigger;
-    QTimer FTrayRetry;
     QList<QAction*> FDisabledByMenuSwitch;
-    int FTrayRetries = 0;
 };

@@ -187,7 +187,9 @@ private slots:
         // Switching the menu off closes it.
         w.pm_tray->setAutoPopup(false);
         QVERIFY(!w.pm_tray->isVisible());
-        QVERIFY(!w.trayicon->systemTrayIcon()->contextMenu());
+        // Offscreen the icon may still wait for a tray; then it has no menu either.
+        const QSystemTrayIcon* icon = w.trayicon->systemTrayIcon();
+        QVERIFY(!icon || !icon->contextMenu());
     }
 
     void splashWaitSwitchesTheMenuOn() {

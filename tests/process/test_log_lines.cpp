@@ -180,9 +180,9 @@ private slots:
     void line_data() {
         QTest::addColumn<QString>("pattern");
         QTest::newRow("no tray yet")
-            << QStringLiteral("^bkt\\.tray: no notification area yet: looking again every 2 s$");
+            << QStringLiteral("^bkt\\.tray: no notification area yet: waiting for one$");
         QTest::newRow("tray found")
-            << QStringLiteral("^bkt\\.tray: notification area found: the icon shows now$");
+            << QStringLiteral("^bkt\\.tray: notification area found: XEmbed tray$");
         QTest::newRow("read") << QStringLiteral("^bkt\\.settings: read .*bkt\\.ini: 2 programs$");
         QTest::newRow("started") << QStringLiteral(
             "^bkt\\.launch: started \"/(usr/)?bin/true\" in \"/\"$");

@@ -1,0 +1,134 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "tray_watch_linux.h"
+
+#include <QCoreApplication>
+#include <QDBusConnection>
+#include <QDBusMessage>
+#include <QDBusServiceWatcher>
+#include <QDBusVariant>
+#include <QGuiApplication>
+#include <cstdlib>
+#include <xcb/xcb.h>
+
+namespace bkt {
+
+namespace {
+
+const QString watcher_service = QStringLiteral("org.kde.StatusNotifierWatcher");
+const QString watcher_path = QStringLiteral("/StatusNotifierWatcher");
+
+xcb_connection_t* x_connection() {
+    auto* x11 = qGuiApp ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
+    return x11 ? x11->connection() : nullptr;
+}
+
+xcb_atom_t intern(xcb_connection_t* c, const QByteArray& name) {
+    xcb_intern_atom_reply_t* reply = xcb_intern_atom_reply(
+        c, xcb_intern_atom(c, 0, static_cast<uint16_t>(name.size()), name.constData()), nullptr);
+    const xcb_atom_t atom = reply ? reply->atom : xcb_atom_t{XCB_ATOM_NONE};
+    std::free(reply);
+    return atom;
+}
+
+// The tray selection belongs to the screen the display name points at.
+QByteArray tray_selection_name() {
+    int screen = 0;
+    char* host = nullptr;
+    int display = 0;
+    if (!xcb_parse_display(nullptr, &host, &display, &screen)) screen = 0;
+    std::free(host);
+    return "_NET_SYSTEM_TRAY_S" + QByteArray::number(screen);
+}
+
+} // namespace
+
+TrayWatch::TrayWatch(QObject* parent) : QObject(parent) {
+    QDBusConnection bus = QDBusConnection::sessionBus();
+    if (bus.isConnected()) {
+        FBusWatch = new QDBusServiceWatcher(watcher_service, bus,
+                                            QDBusServiceWatcher::WatchForRegistration, this);
+        // A watcher takes its name a moment before it answers on it; items
+        // that register in that moment are lost, so wait until it answers.
+        FWatcherReady.setInterval(50);
+        connect(&FWatcherReady, &QTimer::timeout, this, [this] {
+            if (!watcher_answers() && ++FWatcherPolls < 40) return;
+            FWatcherReady.stop();
+            emit watcherRestarted();
+            emit trayArrived();
+        });
+        connect(FBusWatch, &QDBusServiceWatcher::serviceRegistered, this, [this] {
+            FWatcherPolls = 0;
+            FWatcherReady.start();
+        });
+        // From any sender: a host registers right after a new watcher, before
+        // the bus connection has learnt who owns the watcher's name. The signal
+        // only prompts a check that asks the watcher itself.
+        bus.connect(QString(), watcher_path, watcher_service,
+                    QStringLiteral("StatusNotifierHostRegistered"), this, SLOT(hostRegistered()));
+    }
+    if (xcb_connection_t* c = x_connection()) {
+        FManagerAtom = intern(c, "MANAGER");
+        FSelectionAtom = intern(c, tray_selection_name());
+        QCoreApplication::instance()->installNativeEventFilter(this);
+    }
+}
+
+TrayWatch::~TrayWatch() {
+    if (FSelectionAtom != XCB_ATOM_NONE && QCoreApplication::instance())
+        QCoreApplication::instance()->removeNativeEventFilter(this);
+}
+
+bool TrayWatch::session_bus() const {
+    return FBusWatch != nullptr;
+}
+
+bool TrayWatch::status_notifier_host() const {
+    return host_property().value_or(false);
+}
+
+bool TrayWatch::watcher_answers() const {
+    return host_property(250).has_value();
+}
+
+std::optional<bool> TrayWatch::host_property(int timeout_ms) const {
+    if (!FBusWatch) return std::nullopt;
+    QDBusMessage get = QDBusMessage::createMethodCall(
+        watcher_service, watcher_path, QStringLiteral("org.freedesktop.DBus.Properties"),
+        QStringLiteral("Get"));
+    get << watcher_service << QStringLiteral("IsStatusNotifierHostRegistered");
+    get.setAutoStartService(false);
+    // A watcher that hangs must not hold up the program for long.
+    const QDBusMessage reply = QDBusConnection::sessionBus().call(get, QDBus::Block, timeout_ms);
+    if (reply.type() != QDBusMessage::ReplyMessage || reply.arguments().isEmpty())
+        return std::nullopt;
+    return reply.arguments().first().value<QDBusVariant>().variant().toBool();
+}
+
+bool TrayWatch::xembed_tray() const {
+    xcb_connection_t* c = x_connection();
+    if (!c || FSelectionAtom == XCB_ATOM_NONE) return false;
+    xcb_get_selection_owner_reply_t* reply =
+        xcb_get_selection_owner_reply(c, xcb_get_selection_owner(c, FSelectionAtom), nullptr);
+    const bool owned = reply && reply->owner != XCB_WINDOW_NONE;
+    std::free(reply);
+    return owned;
+}
+
+void TrayWatch::hostRegistered() {
+    emit trayArrived();
+}
+
+// A tray that takes the selection announces itself to every client with a
+// MANAGER message on the root window.
+bool TrayWatch::nativeEventFilter(const QByteArray& type, void* message, qintptr*) {
+    if (type != "xcb_generic_event_t") return false;
+    const auto* event = static_cast<const xcb_generic_event_t*>(message);
+    if ((event->response_type & 0x7f) != XCB_CLIENT_MESSAGE) return false;
+    const auto* client = static_cast<const xcb_client_message_event_t*>(message);
+    if (client->type == FManagerAtom && client->format == 32 &&
+        client->data.data32[1] == FSelectionAtom)
+        emit trayArrived();
+    return false;
+}
+
+} // namespace bkt

@@ -1,0 +1,217 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// The tray icon on a real desktop session whose panel starts after the
+// program: a StatusNotifierItem watcher and host, or an XEmbed tray. Qt settles
+// on its tray backend once per process, so each function runs in a process
+// of its own (see tests/CMakeLists.txt).
+#include "components/CoolTrayIcon.h"
+#include "components/radar.h"
+#include "session.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QDBusConnection>
+#include <QDBusConnectionInterface>
+#include <QDBusMessage>
+#include <QDBusPendingCall>
+#include <QDBusVariant>
+#include <QMap>
+#include <QRegularExpression>
+#include <QSignalSpy>
+#include <QTest>
+#include <unistd.h>
+
+namespace {
+
+const QString watcher = QStringLiteral("org.kde.StatusNotifierWatcher");
+
+// Asks over a connection of its own, so the call goes through the bus daemon
+// while this process keeps answering on its main connection.
+QVariant bus_property(const QString& service, const QString& path, const QString& interface,
+                      const QString& name) {
+    QDBusConnection probe = QDBusConnection::connectToBus(QDBusConnection::SessionBus, "probe");
+    QDBusMessage get = QDBusMessage::createMethodCall(
+        service, path, QStringLiteral("org.freedesktop.DBus.Properties"), QStringLiteral("Get"));
+    get << interface << name;
+    QDBusPendingCall call = probe.asyncCall(get, 5000);
+    if (!QTest::qWaitFor([&] { return call.isFinished(); }, 6000)) return {};
+    const QDBusMessage reply = call.reply();
+    if (reply.type() != QDBusMessage::ReplyMessage || reply.arguments().isEmpty()) return {};
+    return reply.arguments().first().value<QDBusVariant>().variant();
+}
+
+// The bus name under which the watcher lists this process's item, whatever
+// form it keeps it in (a service name, or a connection with an object path);
+// empty when it lists none.
+QString own_item() {
+    const QStringList items = bus_property(watcher, QStringLiteral("/StatusNotifierWatcher"),
+                                           watcher, QStringLiteral("RegisteredStatusNotifierItems"))
+                                  .toStringList();
+    QDBusConnection probe = QDBusConnection::connectToBus(QDBusConnection::SessionBus, "probe");
+    for (const QString& item : items) {
+        const QString name = item.section(QLatin1Char('/'), 0, 0);
+        if (probe.interface()->servicePid(name).value() == uint(getpid())) return name;
+    }
+    return {};
+}
+
+bool registered() {
+    return !own_item().isEmpty();
+}
+
+// The sizes of the pictures the item hands its host, read as a host reads them.
+QList<int> item_picture_sizes() {
+    QProcess get;
+    get.start(QStringLiteral("dbus-send"),
+              {"--session", "--print-reply", QStringLiteral("--dest=") + own_item(),
+               "/StatusNotifierItem", "org.freedesktop.DBus.Properties.Get",
+               "string:org.kde.StatusNotifierItem", "string:IconPixmap"});
+    if (!QTest::qWaitFor([&] { return get.state() == QProcess::NotRunning; }, 10000)) return {};
+    QList<int> sizes;
+    static const QRegularExpression picture(
+        QStringLiteral("struct \\{\\s*int32 (\\d+)\\s*int32 (\\d+)"));
+    for (const QRegularExpressionMatch& m : picture.globalMatch(QString::fromUtf8(get.readAll())))
+        if (m.captured(1) == m.captured(2)) sizes.append(m.captured(1).toInt());
+    return sizes;
+}
+
+// Where the XEmbed tray placed the icon's window, as the X server has it:
+// Qt does not follow the window once the tray has taken it in.
+QRect docked_geometry() {
+    for (QWidget* window : QApplication::topLevelWidgets()) {
+        if (!window->inherits("QSystemTrayIconSys") || !window->isVisible()) continue;
+        QProcess xdotool;
+        xdotool.start(QStringLiteral("xdotool"),
+                      {"getwindowgeometry", "--shell", QString::number(window->winId())});
+        if (!QTest::qWaitFor([&] { return xdotool.state() == QProcess::NotRunning; }, 5000))
+            return {};
+        QMap<QString, int> value;
+        for (const QString& line : QString::fromLatin1(xdotool.readAll()).split('\n'))
+            value[line.section('=', 0, 0)] = line.section('=', 1).toInt();
+        return {value["X"], value["Y"], value["WIDTH"], value["HEIGHT"]};
+    }
+    return {};
+}
+
+void click(const QPoint& at, int button, int times = 1) {
+    QProcess xdotool;
+    xdotool.start(QStringLiteral("xdotool"),
+                  {QStringLiteral("mousemove"), QString::number(at.x()), QString::number(at.y()),
+                   QStringLiteral("click"), QStringLiteral("--repeat"), QString::number(times),
+                   QStringLiteral("--delay"), QStringLiteral("80"), QString::number(button)});
+    QVERIFY(QTest::qWaitFor([&] { return xdotool.state() == QProcess::NotRunning; }, 5000));
+}
+
+// The tray's log lines, as a user finds them on standard error.
+struct TrayLog {
+    static inline QStringList lines;
+    static inline QtMessageHandler next = nullptr;
+    TrayLog() {
+        lines.clear();
+        next = qInstallMessageHandler(
+            [](QtMsgType type, const QMessageLogContext& context, const QString& text) {
+                if (qstrcmp(context.category, "bkt.tray") == 0) lines.append(text);
+                next(type, context, text);
+            });
+    }
+    ~TrayLog() { qInstallMessageHandler(next); }
+};
+
+struct Fixture {
+    TPopupMenu menu;
+    QAction* about = menu.addAction(QStringLiteral("Névjegy"));
+    TCoolTrayIcon tray{nullptr};
+    int defaults = 0;
+
+    Fixture() {
+        menu.setDefaultAction(about);
+        QObject::connect(about, &QAction::triggered, [this] { ++defaults; });
+        tray.setIconList(bkt::radar_icons());
+        tray.setHint(QStringLiteral("Bokarti v1.01"));
+        tray.setShowHint(true);
+        tray.setPopupMenu(&menu);
+        tray.setCycleInterval(125);
+        tray.setCycleIcons(true);
+    }
+};
+
+} // namespace
+
+class TestTraySession : public QObject {
+    Q_OBJECT
+
+private slots:
+    void lateStatusNotifierHost() {
+        need_programs({"status-notifier-watcher", "gtk-sni-tray-standalone"},
+                      "haskell-status-notifier-item-utils, haskell-gtk-sni-tray-utils");
+        Programs desktop;
+        TrayLog log;
+        Fixture fx;
+        fx.tray.show();
+        QCOMPARE(log.lines, QStringList({"no notification area yet: waiting for one"}));
+        QVERIFY(!fx.tray.systemTrayIcon());
+
+        // The panel of an autostarted desktop: watcher first, then its host.
+        QProcess* w = &desktop.start(QStringLiteral("status-notifier-watcher"));
+        QProcess* host = &desktop.start(QStringLiteral("gtk-sni-tray-standalone"),
+                                        {"--top", "--end", "--size", "32"});
+        QTRY_VERIFY_WITH_TIMEOUT(registered(), 10000);
+        QVERIFY(log.lines.contains("notification area found: StatusNotifierItem host"));
+        // The host draws the menu, so it has it from the start.
+        QCOMPARE(fx.tray.systemTrayIcon()->contextMenu(), &fx.menu);
+        // Each animation step hands over only the sizes a tray draws.
+        QCOMPARE(item_picture_sizes(), QList<int>({16, 22, 24, 32}));
+
+        // The panel restarts while the menu is switched off: the item comes
+        // back, and the host's menu still does nothing.
+        fx.menu.setAutoPopup(false);
+        QVERIFY(!fx.about->isEnabled());
+        Programs::stop(*host);
+        Programs::stop(*w);
+        QTRY_VERIFY_WITH_TIMEOUT(!registered(), 5000);
+        desktop.start(QStringLiteral("status-notifier-watcher"));
+        desktop.start(QStringLiteral("gtk-sni-tray-standalone"),
+                      {"--top", "--end", "--size", "32"});
+        QTRY_VERIFY_WITH_TIMEOUT(
+            log.lines.contains("notification area restarted: registering the icon again"), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(registered(), 10000);
+        QCOMPARE(fx.tray.systemTrayIcon()->contextMenu(), &fx.menu);
+        QVERIFY(!fx.about->isEnabled());
+        fx.menu.setAutoPopup(true);
+        QVERIFY(fx.about->isEnabled());
+    }
+
+    void lateXEmbedTray() {
+        need_programs({"trayer", "xdotool"}, "trayer, xdotool");
+        Programs desktop;
+        TrayLog log;
+        Fixture fx;
+        fx.tray.show();
+        QCOMPARE(log.lines, QStringList({"no notification area yet: waiting for one"}));
+        QVERIFY(!fx.tray.systemTrayIcon());
+
+        desktop.start(QStringLiteral("trayer"), {"--edge", "bottom", "--align", "right", "--height",
+                                                 "32", "--widthtype", "request"});
+        QTRY_VERIFY_WITH_TIMEOUT(fx.tray.systemTrayIcon(), 10000);
+        QCOMPARE(log.lines.last(), QStringLiteral("notification area found: XEmbed tray"));
+        // Docked: the tray took the icon in, at the bottom right of the screen.
+        QTRY_VERIFY(docked_geometry().bottom() > 700);
+        // We open the menu ourselves, and only while the switch is on.
+        QVERIFY(!fx.tray.systemTrayIcon()->contextMenu());
+        const QPoint centre = docked_geometry().center();
+        fx.menu.setAutoPopup(false);
+        click(centre, 3);
+        click(centre, 1, 2);
+        QTest::qWait(500);
+        QVERIFY(!fx.menu.isVisible());
+        QCOMPARE(fx.defaults, 0);
+        fx.menu.setAutoPopup(true);
+        click(centre, 3);
+        QTRY_VERIFY(fx.menu.isVisible());
+        fx.menu.hide();
+        click(centre, 1, 2);
+        QTRY_COMPARE(fx.defaults, 1);
+    }
+};
+
+QTEST_MAIN(TestTraySession)
+#include "test_tray_session.moc"
