@@ -98,11 +98,13 @@ Tnew::Tnew(QWidget* parent) : QDialog(parent, bkt::fixed_dialog_flags) {
     lb_path = label("lb_path", QStringLiteral("Program elérési útja:"), 48);
     ed_path = edit("ed_path", 64);
     bbt_path = button("bbt_path", bkt::folder_picture(), 16, QString(), {320, 58, 33, 33});
+    bbt_path->setAccessibleName(QStringLiteral("Futtatandó program kiválasztása"));
     lb_comm = label("lb_comm", QStringLiteral("Program parancssori paraméterei:"), 88);
     ed_comm = edit("ed_comm", 104);
     lb_work = label("lb_work", QStringLiteral("Program induló könyvtára:"), 128);
     ed_work = edit("ed_work", 144);
     bbt_work = button("bbt_work", bkt::folder_picture(), 16, QString(), {320, 138, 33, 33});
+    bbt_work->setAccessibleName(QStringLiteral("Program induló könyvtárának kiválasztása"));
 
     bev_line = new QFrame(this);
     bev_line->setObjectName(QStringLiteral("bev_line"));
@@ -128,7 +130,10 @@ Tnew::Tnew(QWidget* parent) : QDialog(parent, bkt::fixed_dialog_flags) {
     odlg = new QFileDialog(this);
     odlg->setObjectName(QStringLiteral("odlg"));
     // Our own dialog, the same on every desktop, and one that tests can drive.
-    odlg->setOptions(QFileDialog::DontUseNativeDialog | QFileDialog::HideNameFilterDetails);
+    // A link keeps its own path: its name matters to many programs, and it
+    // follows later changes of its target.
+    odlg->setOptions(QFileDialog::DontUseNativeDialog | QFileDialog::HideNameFilterDetails |
+                     QFileDialog::DontResolveSymlinks);
     odlg->setFileMode(QFileDialog::ExistingFile);
     odlg->setAcceptMode(QFileDialog::AcceptOpen);
     odlg->setNameFilters({executables_filter, all_files_filter});
@@ -229,10 +234,7 @@ void Tnew::bbt_pathClick() {
     if (odlg->exec() != QDialog::Accepted) return;
     const QStringList chosen = odlg->selectedFiles();
     if (chosen.isEmpty()) return;
-    // A link stands for the program it points to.
-    const QFileInfo file(chosen.first());
-    const QString target = file.canonicalFilePath();
-    ed_path->setText(target.isEmpty() ? file.absoluteFilePath() : target);
+    ed_path->setText(QFileInfo(chosen.first()).absoluteFilePath());
 }
 
 void Tnew::bbt_workClick() {

@@ -371,7 +371,12 @@ private slots:
         QCOMPARE(start, dir);
         QVERIFY(executables_only);
         QVERIFY(all_files);
-        QCOMPARE(d.ed_path->text(), QFileInfo(dir + "/prog").canonicalFilePath());
+        // The link as picked, not its target.
+        QCOMPARE(d.ed_path->text(), dir + "/link");
+        // The picture-only buttons have names for screen readers.
+        QCOMPARE(d.bbt_path->accessibleName(), QStringLiteral("Futtatandó program kiválasztása"));
+        QCOMPARE(d.bbt_work->accessibleName(),
+                 QStringLiteral("Program induló könyvtárának kiválasztása"));
     }
 
     void startDirectory_data() {
