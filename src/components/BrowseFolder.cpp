@@ -32,22 +32,22 @@ bool is_self_or_below(const QString& folder, const QString& path) {
 class FolderFilter : public QSortFilterProxyModel {
 public:
     FolderFilter(const QString& root, const QString& keep, QObject* parent)
-        : QSortFilterProxyModel(parent), root_(root), keep_(keep) {}
+        : QSortFilterProxyModel(parent), FRoot(root), FKeep(keep) {}
 
 protected:
     bool filterAcceptsRow(int row, const QModelIndex& parent) const override {
         auto* model = static_cast<QFileSystemModel*>(sourceModel());
         const QModelIndex item = model->index(row, 0, parent);
         const QString path = model->filePath(item);
-        if (is_self_or_below(path, root_)) return true;
-        if (!is_self_or_below(root_, path)) return false;
+        if (is_self_or_below(path, FRoot)) return true;
+        if (!is_self_or_below(FRoot, path)) return false;
         if (!model->fileName(item).startsWith('.')) return true;
-        return !keep_.isEmpty() && is_self_or_below(path, keep_);
+        return !FKeep.isEmpty() && is_self_or_below(path, FKeep);
     }
 
 private:
-    QString root_;
-    QString keep_;
+    QString FRoot;
+    QString FKeep;
 };
 
 // The stand-in for the desktop's folder dialog: title, status line, tree, OK
@@ -73,21 +73,21 @@ public:
             tree_top = 60;
         }
 
-        model = new QFileSystemModel(this);
-        model->setFilter(QDir::AllDirs | QDir::NoDotAndDotDot | QDir::Hidden);
-        model->setReadOnly(true);
-        model->setRootPath(root);
-        filter = new FolderFilter(root, keep, this);
-        filter->setSourceModel(model);
-        filter->setSortCaseSensitivity(Qt::CaseInsensitive);
-        filter->sort(0);
+        FModel = new QFileSystemModel(this);
+        FModel->setFilter(QDir::AllDirs | QDir::NoDotAndDotDot | QDir::Hidden);
+        FModel->setReadOnly(true);
+        FModel->setRootPath(root);
+        FFilter = new FolderFilter(root, keep, this);
+        FFilter->setSourceModel(FModel);
+        FFilter->setSortCaseSensitivity(Qt::CaseInsensitive);
+        FFilter->sort(0);
 
         tree = new QTreeView(this);
         tree->setObjectName(QStringLiteral("tree"));
         tree->setGeometry(12, tree_top, 296, 258 - tree_top);
-        tree->setModel(filter);
+        tree->setModel(FFilter);
         tree->setHeaderHidden(true);
-        for (int column = 1; column < model->columnCount(); ++column)
+        for (int column = 1; column < FModel->columnCount(); ++column)
             tree->hideColumn(column);
         tree->header()->setSectionResizeMode(0, QHeaderView::ResizeToContents);
         tree->header()->setStretchLastSection(false);
@@ -109,11 +109,11 @@ public:
 
     // The tree's item of a folder, or an invalid index when it shows none.
     QModelIndex index_of(const QString& path) const {
-        return filter->mapFromSource(model->index(path));
+        return FFilter->mapFromSource(FModel->index(path));
     }
 
     QString path_of(const QModelIndex& item) const {
-        return item.isValid() ? model->filePath(filter->mapToSource(item)) : QString();
+        return item.isValid() ? FModel->filePath(FFilter->mapToSource(item)) : QString();
     }
 
     std::function<void()> on_first_show;
@@ -130,8 +130,8 @@ protected:
     }
 
 private:
-    QFileSystemModel* model;
-    FolderFilter* filter;
+    QFileSystemModel* FModel;
+    FolderFilter* FFilter;
 };
 
 QString existing_folder(const QString& path) {

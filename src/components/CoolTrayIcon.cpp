@@ -36,22 +36,22 @@ QIcon tray_sized(const QIcon& icon) {
 void TPopupMenu::setAutoPopup(bool on) {
     if (FAutoPopup == on) return;
     FAutoPopup = on;
-    emit autoPopupChanged(on);
+    emit auto_popup_changed(on);
 }
 
 TCoolTrayIcon::TCoolTrayIcon(QObject* owner) : QObject(owner), FWatch(new bkt::TrayWatch(this)) {
     FCycleTimer.setInterval(50);
     connect(&FCycleTimer, &QTimer::timeout, this, &TCoolTrayIcon::cycle);
-    connect(FWatch, &bkt::TrayWatch::trayArrived, this, [this] {
+    connect(FWatch, &bkt::TrayWatch::tray_arrived, this, [this] {
         if (!FShown) return;
         if (!FTray)
-            createTrayIfPresent();
-        else if (!hostDrawsMenu() && FWatch->xembed_tray())
-            logFound(false); // the icon that waited docks now
+            create_tray_if_present();
+        else if (!host_draws_menu() && FWatch->xembed_tray())
+            log_found(false); // the icon that waited docks now
     });
-    connect(FWatch, &bkt::TrayWatch::watcherRestarted, this, [this] {
+    connect(FWatch, &bkt::TrayWatch::watcher_restarted, this, [this] {
         // A new watcher knows no items: ours must register with it again.
-        if (FTray && hostDrawsMenu()) registerAgain();
+        if (FTray && host_draws_menu()) register_again();
     });
 }
 
@@ -89,15 +89,15 @@ void TCoolTrayIcon::cycle() {
 
 void TCoolTrayIcon::setHint(const QString& hint) {
     FHint = hint;
-    applyHint();
+    apply_hint();
 }
 
 void TCoolTrayIcon::setShowHint(bool on) {
     FShowHint = on;
-    applyHint();
+    apply_hint();
 }
 
-void TCoolTrayIcon::applyHint() {
+void TCoolTrayIcon::apply_hint() {
     if (FTray) FTray->setToolTip(FShowHint ? FHint : QString());
 }
 
@@ -105,19 +105,19 @@ void TCoolTrayIcon::setPopupMenu(TPopupMenu* menu) {
     if (FPopupMenu) disconnect(FPopupMenu, nullptr, this, nullptr);
     FPopupMenu = menu;
     if (!menu) return;
-    connect(menu, &TPopupMenu::autoPopupChanged, this, &TCoolTrayIcon::applyAutoPopup);
+    connect(menu, &TPopupMenu::auto_popup_changed, this, &TCoolTrayIcon::apply_auto_popup);
     // A StatusNotifierItem host draws the menu itself and only learns of it
     // when the icon registers, so it gets the menu from the start; elsewhere we
     // open the menu ourselves on the right-click.
-    if (FTray && hostDrawsMenu()) FTray->setContextMenu(menu);
-    applyAutoPopup(menu->AutoPopup());
+    if (FTray && host_draws_menu()) FTray->setContextMenu(menu);
+    apply_auto_popup(menu->AutoPopup());
 }
 
-bool TCoolTrayIcon::hostDrawsMenu() const {
+bool TCoolTrayIcon::host_draws_menu() const {
     return qt_tray_backend_is_sni.value_or(false);
 }
 
-void TCoolTrayIcon::applyAutoPopup(bool on) {
+void TCoolTrayIcon::apply_auto_popup(bool on) {
     if (!on) {
         // Closing the menu keeps a dialog from opening under a menu still up.
         FPopupMenu->hide();
@@ -135,7 +135,7 @@ void TCoolTrayIcon::applyAutoPopup(bool on) {
     if (on) FDisabledByMenuSwitch.clear();
 }
 
-void TCoolTrayIcon::handleActivation(QSystemTrayIcon::ActivationReason reason) {
+void TCoolTrayIcon::handle_activation(QSystemTrayIcon::ActivationReason reason) {
     const bool menu_on = FPopupMenu && FPopupMenu->AutoPopup();
     bool double_click = reason == QSystemTrayIcon::DoubleClick;
     if (reason == QSystemTrayIcon::Trigger) {
@@ -161,21 +161,21 @@ void TCoolTrayIcon::show() {
     if (FTray)
         FTray->show();
     else
-        createTrayIfPresent();
+        create_tray_if_present();
 }
 
 // A panel started after us (autostart) has no tray yet. Qt settles on its
 // backend with the first icon, so none is made before a tray is there; the
 // program does its job meanwhile.
-void TCoolTrayIcon::createTrayIfPresent() {
+void TCoolTrayIcon::create_tray_if_present() {
     if (qt_tray_backend_is_sni.has_value()) {
         // Qt has chosen already; its XEmbed icon waits for a tray by itself.
-        createTray();
+        create_tray();
         return;
     }
     const bool sni = FWatch->status_notifier_host();
     if (sni || FWatch->xembed_tray()) {
-        logFound(sni);
+        log_found(sni);
     } else {
         if (!FWaitLogged) qCInfo(bkt::lc_tray, "no notification area yet: waiting for one");
         FWaitLogged = true;
@@ -183,28 +183,28 @@ void TCoolTrayIcon::createTrayIfPresent() {
         if (FWatch->session_bus()) return;
     }
     qt_tray_backend_is_sni = sni;
-    createTray();
+    create_tray();
 }
 
-void TCoolTrayIcon::logFound(bool sni) {
+void TCoolTrayIcon::log_found(bool sni) {
     if (FFoundLogged) return;
     FFoundLogged = true;
     qCInfo(bkt::lc_tray, "notification area found: %s",
            sni ? "StatusNotifierItem host" : "XEmbed tray");
 }
 
-void TCoolTrayIcon::createTray() {
+void TCoolTrayIcon::create_tray() {
     FTray = std::make_unique<QSystemTrayIcon>();
-    connect(FTray.get(), &QSystemTrayIcon::activated, this, &TCoolTrayIcon::handleActivation);
+    connect(FTray.get(), &QSystemTrayIcon::activated, this, &TCoolTrayIcon::handle_activation);
     setIconIndex(FIconIndex);
-    applyHint();
+    apply_hint();
     if (FPopupMenu) setPopupMenu(FPopupMenu);
     FTray->show();
 }
 
 // Qt tries this itself, but as soon as the watcher's name appears, which is
 // often before the watcher answers.
-void TCoolTrayIcon::registerAgain() {
+void TCoolTrayIcon::register_again() {
     qCInfo(bkt::lc_tray, "notification area restarted: registering the icon again");
     FTray->hide();
     FTray->show();

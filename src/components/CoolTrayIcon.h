@@ -27,7 +27,7 @@ public:
     void setAutoPopup(bool on);
 
 signals:
-    void autoPopupChanged(bool on);
+    void auto_popup_changed(bool on);
 
 private:
     bool FAutoPopup = true;
@@ -61,24 +61,24 @@ public:
     // Adds the icon to the notification area, now or as soon as one appears.
     void show();
     // The icon in the notification area; none while no tray has been found.
-    QSystemTrayIcon* systemTrayIcon() { return FTray.get(); }
+    QSystemTrayIcon* system_tray_icon() { return FTray.get(); }
     // The pictures handed to the tray for image `index`: only the sizes a
     // tray draws, so each animation step sends little to the tray's host.
-    QIcon trayPicture(int index) const { return FTrayIcons.value(index); }
+    QIcon tray_picture(int index) const { return FTrayIcons.value(index); }
 
     // Tray clicks as the desktop reports them; public so tests can drive them.
-    void handleActivation(QSystemTrayIcon::ActivationReason reason);
+    void handle_activation(QSystemTrayIcon::ActivationReason reason);
 
 private:
     void cycle();
-    void applyHint();
-    void applyAutoPopup(bool on);
-    bool hostDrawsMenu() const;
+    void apply_hint();
+    void apply_auto_popup(bool on);
+    bool host_draws_menu() const;
     // Creates the icon once a tray is there; Qt picks its backend at that moment.
-    void createTrayIfPresent();
-    void createTray();
-    void registerAgain();
-    void logFound(bool sni);
+    void create_tray_if_present();
+    void create_tray();
+    void register_again();
+    void log_found(bool sni);
 
     std::unique_ptr<QSystemTrayIcon> FTray;
     bkt::TrayWatch* FWatch;

@@ -8,7 +8,7 @@
 namespace bkt {
 
 KeyPreview::KeyPreview(QWidget* form, std::function<bool(QKeyEvent*)> handler)
-    : QObject(form), handler_(std::move(handler)) {
+    : QObject(form), FHandler(std::move(handler)) {
     watch(form);
 }
 
@@ -29,7 +29,7 @@ bool KeyPreview::eventFilter(QObject* watched, QEvent* event) {
         auto* widget = static_cast<QWidget*>(watched);
         QWidget* focus = widget->window()->focusWidget();
         if (event->spontaneous() || widget == focus || (!focus && widget == widget->window()))
-            return handler_(static_cast<QKeyEvent*>(event));
+            return FHandler(static_cast<QKeyEvent*>(event));
     }
     return false;
 }

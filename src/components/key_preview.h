@@ -21,7 +21,7 @@ protected:
 
 private:
     void watch(QObject* object);
-    std::function<bool(QKeyEvent*)> handler_;
+    std::function<bool(QKeyEvent*)> FHandler;
 };
 
 // F1 with any modifier.

@@ -192,28 +192,28 @@ IniResult ini_save_file(const std::string& path, const ARRAY_RUN_PRGS_TYPE* tabl
 }
 
 SettingsFile::SettingsFile(std::string path, std::string starting_list, SaveOps* ops)
-    : path_(std::move(path)), starting_list_(std::move(starting_list)), ops_(ops) {}
+    : FPath(std::move(path)), FStartingList(std::move(starting_list)), FOps(ops) {}
 
 SaveOps& SettingsFile::ops() {
-    return ops_ ? *ops_ : own_ops_;
+    return FOps ? *FOps : FOwnOps;
 }
 
 IniResult SettingsFile::load(ARRAY_RUN_PRGS_TYPE* table, int& count, IniOptions& options) {
-    read_from_ = path_;
-    const IniResult own = ini_load_file(path_, table, count, options, ops());
-    keep_ = own.outcome == IniResult::Outcome::failed;
-    if (own.outcome != IniResult::Outcome::missing || starting_list_.empty() ||
-        starting_list_ == path_)
+    FReadFrom = FPath;
+    const IniResult own = ini_load_file(FPath, table, count, options, ops());
+    FKeep = own.outcome == IniResult::Outcome::failed;
+    if (own.outcome != IniResult::Outcome::missing || FStartingList.empty() ||
+        FStartingList == FPath)
         return own;
-    // Saves still go to `path_`, so this file is never replaced.
-    read_from_ = starting_list_;
-    return ini_load_file(starting_list_, table, count, options, ops());
+    // Saves still go to `FPath`, so this file is never replaced.
+    FReadFrom = FStartingList;
+    return ini_load_file(FStartingList, table, count, options, ops());
 }
 
 IniResult SettingsFile::save(const ARRAY_RUN_PRGS_TYPE* table, int count,
                              const IniOptions& options) {
-    if (keep_) return {IniResult::Outcome::skipped, "it could not be read at start-up"};
-    return ini_save_file(path_, table, count, options, ops());
+    if (FKeep) return {IniResult::Outcome::skipped, "it could not be read at start-up"};
+    return ini_save_file(FPath, table, count, options, ops());
 }
 
 } // namespace bkt

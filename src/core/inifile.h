@@ -102,20 +102,20 @@ public:
     IniResult load(ARRAY_RUN_PRGS_TYPE* table, int& count, IniOptions& options);
     IniResult save(const ARRAY_RUN_PRGS_TYPE* table, int count, const IniOptions& options);
 
-    const std::string& path() const { return path_; }
+    const std::string& path() const { return FPath; }
     // The file that `load` read, or tried to.
-    const std::string& read_from() const { return read_from_; }
-    bool keeps_file() const { return keep_; }
+    const std::string& read_from() const { return FReadFrom; }
+    bool keeps_file() const { return FKeep; }
 
 private:
     SaveOps& ops();
 
-    std::string path_;
-    std::string starting_list_;
-    std::string read_from_;
-    SaveOps* ops_;
-    SaveOps own_ops_;
-    bool keep_ = false;
+    std::string FPath;
+    std::string FStartingList;
+    std::string FReadFrom;
+    SaveOps* FOps;
+    SaveOps FOwnOps;
+    bool FKeep = false;
 };
 
 } // namespace bkt

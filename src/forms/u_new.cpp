@@ -31,14 +31,14 @@ public:
     using QSortFilterProxyModel::QSortFilterProxyModel;
 
     void set_executables_only(bool on) {
-        if (on == executables_only_) return;
-        executables_only_ = on;
+        if (on == FExecutablesOnly) return;
+        FExecutablesOnly = on;
         invalidateFilter();
     }
 
 protected:
     bool filterAcceptsRow(int row, const QModelIndex& parent) const override {
-        if (!executables_only_) return true;
+        if (!FExecutablesOnly) return true;
         auto* model = qobject_cast<QFileSystemModel*>(sourceModel());
         if (!model) return true;
         const QModelIndex item = model->index(row, 0, parent);
@@ -47,7 +47,7 @@ protected:
     }
 
 private:
-    bool executables_only_ = true;
+    bool FExecutablesOnly = true;
 };
 
 QString text_of(const std::string& bytes) {

@@ -21,7 +21,7 @@ constexpr int item_height = 15;
 // the list would use them.
 class ProgramLineDelegate : public QStyledItemDelegate {
 public:
-    explicit ProgramLineDelegate(Tprograms* form) : QStyledItemDelegate(form), form_(form) {}
+    explicit ProgramLineDelegate(Tprograms* form) : QStyledItemDelegate(form), FForm(form) {}
 
     void paint(QPainter* painter, const QStyleOptionViewItem& option,
                const QModelIndex& index) const override {
@@ -30,7 +30,7 @@ public:
         painter->setFont(option.font);
         painter->setPen(
             option.palette.color(selected ? QPalette::HighlightedText : QPalette::Text));
-        form_->ls_programsDrawItem(painter, index.row(), option.rect, selected);
+        FForm->ls_programsDrawItem(painter, index.row(), option.rect, selected);
         painter->restore();
         if (option.state & QStyle::State_HasFocus) {
             QStyleOptionFocusRect focus;
@@ -48,7 +48,7 @@ public:
     }
 
 private:
-    Tprograms* form_;
+    Tprograms* FForm;
 };
 
 QString line_text(const ARRAY_RUN_PRGS_TYPE& entry) {

@@ -130,7 +130,7 @@ private slots:
     }
 
     // A root folder is the only top item; folders beside it are not shown.
-    void rootFolderLimitsTheTree() {
+    void root_folder_limits_the_tree() {
         TBrowseFolder bf;
         bf.RootFolder = foPersonal;
         bf.Directory = tree + "/a"; // outside the root: not preselected
@@ -147,7 +147,7 @@ private slots:
 
     // The initialised step: preselection, then the extra control, then the event;
     // every selection raises the selection event, the preselection too.
-    void eventsAndPreselection_data() {
+    void events_and_preselection_data() {
         QTest::addColumn<QString>("directory");
         QTest::addColumn<QStringList>("events");
         QTest::newRow("existing") << "a/b"
@@ -156,7 +156,7 @@ private slots:
                                  << QStringList{"initialized", "selected /", "selected a"};
         QTest::newRow("empty") << "" << QStringList{"initialized", "selected /", "selected a"};
     }
-    void eventsAndPreselection() {
+    void events_and_preselection() {
         QFETCH(QString, directory);
         QFETCH(QStringList, events);
         TBrowseFolder bf;
@@ -193,7 +193,7 @@ private slots:
         QVERIFY(!bf.DialogHandle); // the dialog is gone
     }
 
-    void okChoosesTheSelectedFolder_data() {
+    void ok_chooses_the_selected_folder_data() {
         QTest::addColumn<QString>("chosen");
         QTest::addColumn<QString>("name");
         QTest::addColumn<int>("image");
@@ -202,7 +202,7 @@ private slots:
         QTest::newRow("root") << "/"
                               << "/" << 4;
     }
-    void okChoosesTheSelectedFolder() {
+    void ok_chooses_the_selected_folder() {
         QFETCH(QString, chosen);
         QFETCH(QString, name);
         QFETCH(int, image);
@@ -229,7 +229,7 @@ private slots:
 
     // An item without a file-system path: OK off, the synchronised extra
     // control off, the path empty; a real folder turns both on again.
-    void itemWithoutPathDisablesOk() {
+    void item_without_path_disables_ok() {
         TBrowseFolder bf;
         bf.SyncCustomButton = true;
         bf.CustomButtonVisible = true;
@@ -256,7 +256,7 @@ private slots:
         QCOMPARE(seen, (QStringList{tree + "/a", QString(), tree + "/a/b"}));
     }
 
-    void statusLine_data() {
+    void status_line_data() {
         QTest::addColumn<bool>("status_text"); // bfStatusText in Flags
         QTest::addColumn<bool>("show");
         QTest::addColumn<QString>("text"); // "-" when there is no status line
@@ -264,7 +264,7 @@ private slots:
         QTest::newRow("path not shown") << true << false << "";
         QTest::newRow("no status line") << false << true << "-";
     }
-    void statusLine() {
+    void status_line() {
         QFETCH(bool, status_text);
         QFETCH(bool, show);
         QFETCH(QString, text);
@@ -317,7 +317,7 @@ private slots:
         QCOMPARE(size, QSize(320, 305));
     }
 
-    void customControl_data() {
+    void custom_control_data() {
         QTest::addColumn<bool>("check_box");
         QTest::addColumn<bool>("checked_before");
         QTest::addColumn<bool>("confirm");
@@ -328,7 +328,7 @@ private slots:
         QTest::newRow("check box toggled, Cancel") << true << false << false << false;
         QTest::newRow("check box toggled off, Cancel") << true << true << false << true;
     }
-    void customControl() {
+    void custom_control() {
         QFETCH(bool, check_box);
         QFETCH(bool, checked_before);
         QFETCH(bool, confirm);
@@ -383,7 +383,7 @@ private slots:
         QVERIFY(!bf.CustomButtonEnabled());
     }
 
-    void noControlWithoutVisible() {
+    void no_control_without_visible() {
         TBrowseFolder bf;
         bf.Directory = tree;
         bool found = true;

@@ -43,7 +43,7 @@ class TestDetector : public QObject {
     Q_OBJECT
 
 private slots:
-    void stateMachine_data() {
+    void state_machine_data() {
         // Steps: an address text for one poll, "=0" / "=1" to write Connected,
         // "ip:TEXT" to write IP. After each step: "Connected|IP|raised", where
         // raised is "+" (connect), "-" (disconnect) or "." (nothing).
@@ -86,7 +86,7 @@ private slots:
                                     << QStringList{"0|10.0.0.1|.", "1|192.0.2.1|+"} << true;
     }
 
-    void stateMachine() {
+    void state_machine() {
         QFETCH(QStringList, steps);
         QFETCH(QStringList, after);
         QFETCH(bool, assigned);
@@ -126,7 +126,7 @@ private slots:
             QCOMPARE(s, &sender);
     }
 
-    void stateIsStoredBeforeTheEvent() {
+    void state_is_stored_before_the_event() {
         QObject owner;
         FakeSource source;
         TNXInternetDetect d(&owner, &source);
@@ -144,7 +144,7 @@ private slots:
         QCOMPARE(seen, QString("up 1 192.0.2.1;down 0 [];"));
     }
 
-    void connectionDescribesTheLinkWhileConnected() {
+    void connection_describes_the_link_while_connected() {
         QObject owner;
         FakeSource source;
         TNXInternetDetect d(&owner, &source);
@@ -171,7 +171,7 @@ private slots:
         QCOMPARE(text(), QString("||"));
     }
 
-    void notificationPollsAtOnce_data() {
+    void notification_polls_at_once_data() {
         // Steps: "ADDRESS" sets what the source answers, "!" is a notification
         // from the source; after each step, the events raised by it.
         QTest::addColumn<QStringList>("steps");
@@ -192,7 +192,7 @@ private slots:
             << QStringList{up, "!", "192.0.2.9", "!"} << QStringList{"", "+", "", ""};
     }
 
-    void notificationPollsAtOnce() {
+    void notification_polls_at_once() {
         QFETCH(QStringList, steps);
         QFETCH(QStringList, raised);
         QObject owner;
@@ -212,7 +212,7 @@ private slots:
             QCOMPARE(s, d->pollTimer());
     }
 
-    void notificationAfterTheDetectorIsGone() {
+    void notification_after_the_detector_is_gone() {
         FakeSource source;
         int connects = 0;
         {
@@ -225,7 +225,7 @@ private slots:
         QCOMPARE(connects, 0);
     }
 
-    void pollsEverySecondFromConstruction() {
+    void polls_every_second_from_construction() {
         QObject owner;
         CountingSource source;
         source.next = "192.0.2.1";
@@ -241,7 +241,7 @@ private slots:
         QCOMPARE(d.raised, QString("+"));
     }
 
-    void handlerErrorIsShownAndPollingGoesOn() {
+    void handler_error_is_shown_and_polling_goes_on() {
         QObject owner;
         CountingSource source;
         TNXInternetDetect d(&owner, &source);

@@ -11,13 +11,13 @@ class TestPictures : public QObject {
     Q_OBJECT
 
 private slots:
-    void splashPictureIsTheDrawnOne() {
+    void splash_picture_is_the_drawn_one() {
         const QImage built = bkt::splash_picture();
         QCOMPARE(built.size(), QSize(225, 75));
         QCOMPARE(built, bkt::splash_image().convertToFormat(built.format()));
     }
 
-    void frameIsDrawnAtTheSizeAsked_data() {
+    void frame_is_drawn_at_the_size_asked_data() {
         QTest::addColumn<int>("frame");
         QTest::addColumn<QSize>("asked");
         QTest::addColumn<int>("side");
@@ -28,7 +28,7 @@ private slots:
         QTest::newRow("not square") << 2 << QSize(40, 30) << 30;
     }
 
-    void frameIsDrawnAtTheSizeAsked() {
+    void frame_is_drawn_at_the_size_asked() {
         QFETCH(int, frame);
         QFETCH(QSize, asked);
         QFETCH(int, side);
@@ -50,7 +50,7 @@ private slots:
                 QCOMPARE(qAlpha(canvas.pixel(x, y)), 0);
     }
 
-    void framesDiffer() {
+    void frames_differ() {
         const QList<QIcon> icons = bkt::radar_icons();
         QCOMPARE(icons.size(), bkt::radar_frame_count);
         QVERIFY(icons[0].pixmap(22, 22).toImage() != icons[1].pixmap(22, 22).toImage());
@@ -59,7 +59,7 @@ private slots:
         QVERIFY(icons[0].availableSizes().contains(QSize(128, 128)));
     }
 
-    void disabledFrameIsGreyedAndKeepsItsSize() {
+    void disabled_frame_is_greyed_and_keeps_its_size() {
         const QIcon icon = bkt::radar_icon(0);
         const QImage normal = icon.pixmap(QSize(32, 32), 1.0).toImage();
         const QImage disabled = icon.pixmap(QSize(32, 32), 1.0, QIcon::Disabled).toImage();

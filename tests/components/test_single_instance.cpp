@@ -50,7 +50,7 @@ class TestSingleInstance : public QObject {
 private slots:
     void init() { bkt::reset_application_terminated(); }
 
-    void mainWindowCarriesTheGuardAndAnnouncesItself() {
+    void main_window_carries_the_guard_and_announces_itself() {
         MainFixture fx;
         Tmain w(fx.services());
         QCOMPARE(w.singleins->objectName(), QStringLiteral("singleins"));
@@ -60,7 +60,7 @@ private slots:
         QCOMPARE(fx.channel->posted[0], (InstanceMessage{0, w.singleins->TimeStamp()}));
     }
 
-    void announcementCarriesTheClockCutTo32Bits() {
+    void announcement_carries_the_clock_cut_to_32_bits() {
         QWidget form;
         FakeClock clock;
         clock.t = 0x100000000LL + 70000;
@@ -72,7 +72,7 @@ private slots:
 
     // An instance that finds an older one takes a stamp that the older one,
     // which read its own before taking the channel, cannot have.
-    void joiningTakesAStampAfterTheClockMovedOn() {
+    void joining_takes_a_stamp_after_the_clock_moved_on() {
         QWidget form;
         // Moves on only after a few readings, as a real millisecond does.
         struct Slow : bkt::MonotonicClock {
@@ -129,7 +129,7 @@ private slots:
         QVERIFY(!form.isVisible()); // a hidden window is never shown by it
     }
 
-    void announcementRestoresAndRaisesTheActiveWindow() {
+    void announcement_restores_and_raises_the_active_window() {
         QWidget main; // hidden, as the main window always is
         FakeClock clock;
         clock.t = 500;
@@ -158,7 +158,7 @@ private slots:
         QCOMPARE(g.channel->posted.back(), (InstanceMessage{1, 500}));
     }
 
-    void answersWithNoWindowToBringForward() {
+    void answers_with_no_window_to_bring_forward() {
         QWidget main;
         FakeClock clock;
         clock.t = 500;
@@ -175,7 +175,7 @@ private slots:
         QCOMPARE(g.channel->posted.back(), (InstanceMessage{1, 500}));
     }
 
-    void ownerMustBeAForm_data() {
+    void owner_must_be_a_form_data() {
         QTest::addColumn<int>("owner");
         QTest::addColumn<bool>("accepted");
         QTest::newRow("no owner") << 0 << false;
@@ -184,7 +184,7 @@ private slots:
         QTest::newRow("any form") << 3 << true;
     }
 
-    void ownerMustBeAForm() {
+    void owner_must_be_a_form() {
         QFETCH(int, owner);
         QFETCH(bool, accepted);
         QObject object;
@@ -207,7 +207,7 @@ private slots:
         QCOMPARE(g.channel->posted, (std::vector<InstanceMessage>{{0, 42}}));
     }
 
-    void designerDefaultNameIsRejected_data() {
+    void designer_default_name_is_rejected_data() {
         QTest::addColumn<QString>("name");
         QTest::addColumn<bool>("accepted");
         QTest::newRow("1") << "SingleInstance1" << false;
@@ -218,7 +218,7 @@ private slots:
         QTest::newRow("lower case") << "singleinstance1" << true;
     }
 
-    void designerDefaultNameIsRejected() {
+    void designer_default_name_is_rejected() {
         QFETCH(QString, name);
         QFETCH(bool, accepted);
         QWidget form;

@@ -39,7 +39,7 @@ class TestURLLabel : public QObject {
 private slots:
     void cleanup() { bkt::set_url_opener({}); }
 
-    void constructorValues() {
+    void constructor_values() {
         QWidget form;
         auto* l = new TURLLabel(&form);
         QCOMPARE(l->text(), QStringLiteral("URL Label"));
@@ -66,7 +66,7 @@ private slots:
         QCOMPARE(l->font().family(), own.Name);
     }
 
-    void hoverSwapsFonts_data() {
+    void hover_swaps_fonts_data() {
         QTest::addColumn<QColor>("normal_color");
         QTest::addColumn<int>("normal_height");
         QTest::addColumn<int>("over_height");
@@ -81,7 +81,7 @@ private slots:
         QTest::newRow("odd pixel height comes back") << QColor(Qt::green) << -14 << -11 << 8 << 0;
     }
 
-    void hoverSwapsFonts() {
+    void hover_swaps_fonts() {
         QFETCH(QColor, normal_color);
         QFETCH(int, normal_height);
         QFETCH(int, over_height);
@@ -135,7 +135,7 @@ private slots:
     }
 
     // Only enter leads to hovered and only leave back: a stray event changes nothing.
-    void strayEnterOrLeaveKeepsTheNormalFont() {
+    void stray_enter_or_leave_keeps_the_normal_font() {
         QWidget form;
         auto* l = new TURLLabel(&form);
         l->set_font_color(Qt::darkGreen);
@@ -148,7 +148,7 @@ private slots:
         QVERIFY(!l->font().underline());
     }
 
-    void pressHandsUrlToOpener_data() {
+    void press_hands_url_to_opener_data() {
         QTest::addColumn<Qt::MouseButton>("button");
         QTest::addColumn<Qt::KeyboardModifiers>("modifiers");
         QTest::addColumn<QString>("url");
@@ -162,7 +162,7 @@ private slots:
         QTest::newRow("never set") << Qt::LeftButton << Qt::KeyboardModifiers() << QString();
     }
 
-    void pressHandsUrlToOpener() {
+    void press_hands_url_to_opener() {
         QFETCH(Qt::MouseButton, button);
         QFETCH(Qt::KeyboardModifiers, modifiers);
         QFETCH(QString, url);
@@ -182,7 +182,7 @@ private slots:
 
     // The real path: the desktop services receive the address; a blank one
     // goes nowhere and says nothing.
-    void desktopOpenerGetsTheAddress() {
+    void desktop_opener_gets_the_address() {
         UrlSink sink;
         QDesktopServices::setUrlHandler(QStringLiteral("mailto"), &sink, "open");
         QDesktopServices::setUrlHandler(QStringLiteral("https"), &sink, "open");

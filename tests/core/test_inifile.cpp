@@ -78,24 +78,24 @@ class TestInifile : public QObject {
     Q_OBJECT
 
 private slots:
-    void boo2strAndStr2boo() {
+    void boo2str_and_str2boo() {
         QCOMPARE(boo2str(true), std::string("1"));
         QCOMPARE(boo2str(false), std::string("0"));
         QVERIFY(!str2boo("0"));
     }
 
     // Anything but exactly "0" is true.
-    void str2booTrue_data() {
+    void str2boo_true_data() {
         QTest::addColumn<std::string>("text");
         for (const char* t : {"1", "", " 0", "0 ", "00", "false", "no"})
             QTest::addRow("'%s'", t) << std::string(t);
     }
-    void str2booTrue() {
+    void str2boo_true() {
         QFETCH(std::string, text);
         QVERIFY(str2boo(text));
     }
 
-    void keyAndValue() {
+    void key_and_value() {
         QCOMPARE(ini_key("Parancsok=a=b"), std::string("Parancsok"));
         QCOMPARE(ini_value("Parancsok=a=b"), std::string("a=b"));
         QCOMPARE(ini_key("no equals"), std::string());
@@ -103,7 +103,7 @@ private slots:
         QCOMPARE(ini_value("Fajl="), std::string());
     }
 
-    void readerRules_data() {
+    void reader_rules_data() {
         QTest::addColumn<std::string>("bytes");
         QTest::addColumn<std::string>("expected");
         const struct {
@@ -146,13 +146,13 @@ private slots:
         for (const auto& r : rows)
             QTest::newRow(r.what) << r.bytes << r.expected;
     }
-    void readerRules() {
+    void reader_rules() {
         QFETCH(std::string, bytes);
         QFETCH(std::string, expected);
         QCOMPARE(show(parse(bytes)), expected);
     }
 
-    void readerStopsAt1024Entries() {
+    void reader_stops_at_1024_entries() {
         std::string bytes;
         for (int i = 0; i < 1030; ++i)
             bytes += "[p" + std::to_string(i) + "]\r\nFajl=f" + std::to_string(i) + "\r\n";
@@ -163,7 +163,7 @@ private slots:
         QCOMPARE(l.table[1023].path, std::string("f1029"));
     }
 
-    void writerBytes() {
+    void writer_bytes() {
         Table t(MAX_PRGS);
         QCOMPARE(bkt::ini_format(t.data(), 0, {true, true}),
                  std::string("Csatlakozaskor kilepes=1\r\nAnimalt ikon a talcan=1\r\n"));
@@ -177,7 +177,7 @@ private slots:
                 "\r\n[x]\r\nFajl=\r\nParancsok=a b\r\nKonyvtar=\r\nFuttatas=1\r\n"));
     }
 
-    void roundTripKeepsEveryByte() {
+    void round_trip_keeps_every_byte() {
         Table t(MAX_PRGS);
         t[0] = {" lead", "trail ", " = ; [ ] ", "[x]", true};
         t[1] = {"same", "/p;q", "a=b=c", "", false};
@@ -197,7 +197,7 @@ private slots:
         }
     }
 
-    void loadOfMissingFileChangesNothingAndCreatesNothing() {
+    void load_of_missing_file_changes_nothing_and_creates_nothing() {
         const auto dir = scratch_dir("missing");
         Table t(MAX_PRGS);
         t[0].name = "kept";
@@ -209,13 +209,13 @@ private slots:
         QVERIFY(!std::filesystem::exists(dir / "bkt.ini"));
     }
 
-    void failedSaveLeavesOldFileByteIdentical_data() {
+    void failed_save_leaves_old_file_byte_identical_data() {
         QTest::addColumn<FaultySave::Fault>("fault");
         QTest::newRow("write fails") << FaultySave::Fault::Write;
         QTest::newRow("write stops half-way") << FaultySave::Fault::ShortWrite;
         QTest::newRow("rename fails") << FaultySave::Fault::Rename;
     }
-    void failedSaveLeavesOldFileByteIdentical() {
+    void failed_save_leaves_old_file_byte_identical() {
         QFETCH(FaultySave::Fault, fault);
         const std::string old = "Csatlakozaskor kilepes=1\nodd bytes \xFF\x1a tail";
         Table t(MAX_PRGS);
@@ -232,7 +232,7 @@ private slots:
                  1L);
     }
 
-    void saveReplacesTheFileAndCreatesItsFolder() {
+    void save_replaces_the_file_and_creates_its_folder() {
         const auto dir = scratch_dir("save");
         const auto file = dir / "config" / "bkt" / "bkt.ini";
         Table t(MAX_PRGS);

@@ -22,7 +22,7 @@ class TestInstanceMessage : public QObject {
     Q_OBJECT
 
 private slots:
-    void messageIsEightLittleEndianBytes() {
+    void message_is_eight_little_endian_bytes() {
         QCOMPARE(bkt::encode_instance_message({1, 0x12345678}), answer_bytes);
     }
 
@@ -50,18 +50,18 @@ private slots:
         if (decoded && valid) QVERIFY(*decoded == message);
     }
 
-    void roundTrip_data() {
+    void round_trip_data() {
         QTest::addColumn<InstanceMessage>("message");
         QTest::newRow("zero") << InstanceMessage{0, 0};
         QTest::newRow("answer, large stamp") << InstanceMessage{1, 4000000000u};
         QTest::newRow("all ones wParam") << InstanceMessage{0xFFFFFFFF, 123};
     }
-    void roundTrip() {
+    void round_trip() {
         QFETCH(InstanceMessage, message);
         QVERIFY(bkt::decode_instance_message(bkt::encode_instance_message(message)) == message);
     }
 
-    void stampIsTheMillisecondClockCutTo32Bits() {
+    void stamp_is_the_millisecond_clock_cut_to_32_bits() {
         using std::chrono::milliseconds;
         QCOMPARE(bkt::instance_time_stamp(milliseconds(1234)), 1234u);
         QCOMPARE(bkt::instance_time_stamp(milliseconds(0x100000000LL + 5)), 5u);
@@ -102,11 +102,11 @@ private slots:
         QCOMPARE(bkt::instance_decide(5000, message, from), action);
     }
 
-    void channelNameFollowsTheGuardName() {
+    void channel_name_follows_the_guard_name() {
         QCOMPARE(bkt::instance_channel_name("singleins"), std::string("singleins-QX_Only1Msg"));
     }
 
-    void designerDefaultNames_data() {
+    void designer_default_names_data() {
         QTest::addColumn<std::string>("name");
         QTest::addColumn<bool>("is_default");
         for (char digit = '1'; digit <= '9'; ++digit) {
@@ -118,13 +118,13 @@ private slots:
                                  "SingleInstanceX", "XSingleInstance1", "singleins", "1", ""})
             QTest::addRow("'%s'", name) << std::string(name) << false;
     }
-    void designerDefaultNames() {
+    void designer_default_names() {
         QFETCH(std::string, name);
         QFETCH(bool, is_default);
         QCOMPARE(bkt::is_designer_default_name(name), is_default);
     }
 
-    void errorMessages() {
+    void error_messages() {
         QCOMPARE(bkt::wrong_name_message("SingleInstance3"),
                  std::string("The NAME property of SingleInstance3 must be set to an unique "
                              "identifier (different from the standard name \"SingleInstance3\")"));

@@ -29,7 +29,7 @@ class TestLaunchWords : public QObject {
     Q_OBJECT
 
 private slots:
-    void splitParameters_data() {
+    void split_parameters_data() {
         QTest::addColumn<QByteArray>("comm");
         QTest::addColumn<Bytes>("words");
         QTest::newRow("empty") << QByteArray() << Bytes{};
@@ -63,7 +63,7 @@ private slots:
                                                                     "f"};
     }
 
-    void splitParameters() {
+    void split_parameters() {
         QFETCH(QByteArray, comm);
         QFETCH(Bytes, words);
         QCOMPARE(from_std(bkt::split_parameters(comm.toStdString())), words);
@@ -75,7 +75,7 @@ private slots:
         }
     }
 
-    void looksLikeUrl_data() {
+    void looks_like_url_data() {
         QTest::addColumn<QByteArray>("path");
         QTest::addColumn<bool>("url");
         QTest::newRow("web") << QByteArray("https://example.org/") << true;
@@ -89,7 +89,7 @@ private slots:
         QTest::newRow("empty") << QByteArray() << false;
     }
 
-    void looksLikeUrl() {
+    void looks_like_url() {
         QFETCH(QByteArray, path);
         QFETCH(bool, url);
         QCOMPARE(bkt::looks_like_url(path.toStdString()), url);

@@ -28,7 +28,7 @@ class TestPathrules : public QObject {
     Q_OBJECT
 
 private slots:
-    void trimRemovesCodes0To32Only_data() {
+    void trim_removes_codes_0_to_32_only_data() {
         QTest::addColumn<std::string>("text");
         QTest::addColumn<std::string>("expected");
         QTest::newRow("controls and blanks")
@@ -37,13 +37,13 @@ private slots:
         QTest::newRow("no-break space stays")
             << std::string("\xA0x\xA0") << std::string("\xA0x\xA0");
     }
-    void trimRemovesCodes0To32Only() {
+    void trim_removes_codes_0_to_32_only() {
         QFETCH(std::string, text);
         QFETCH(std::string, expected);
         QCOMPARE(bkt::trim_blanks(text), expected);
     }
 
-    void startDirectoryRules_data() {
+    void start_directory_rules_data() {
         QTest::addColumn<bool>("windows");
         QTest::addColumn<std::string>("path");
         QTest::addColumn<std::string>("work");
@@ -66,7 +66,7 @@ private slots:
         for (const auto& r : rows)
             row(r.windows, r.path) << r.windows << r.path << r.work << r.expected;
     }
-    void startDirectoryRules() {
+    void start_directory_rules() {
         QFETCH(bool, windows);
         QFETCH(std::string, path);
         QFETCH(std::string, work);
@@ -74,7 +74,7 @@ private slots:
         QCOMPARE(bkt::start_directory(path, work, style_of(windows)), expected);
     }
 
-    void beforeLastBackslashRules_data() {
+    void before_last_backslash_rules_data() {
         QTest::addColumn<bool>("windows");
         QTest::addColumn<std::string>("path");
         QTest::addColumn<std::string>("expected");
@@ -97,14 +97,14 @@ private slots:
         for (const auto& r : rows)
             row(r.windows, r.path) << r.windows << r.path << r.expected;
     }
-    void beforeLastBackslashRules() {
+    void before_last_backslash_rules() {
         QFETCH(bool, windows);
         QFETCH(std::string, path);
         QFETCH(std::string, expected);
         QCOMPARE(bkt::before_last_backslash(path, style_of(windows)), expected);
     }
 
-    void browseStartFolder_data() {
+    void browse_start_folder_data() {
         QTest::addColumn<bool>("windows");
         QTest::addColumn<std::string>("field");
         QTest::addColumn<std::string>("start");
@@ -126,14 +126,14 @@ private slots:
         for (const auto& r : rows)
             row(r.windows, r.field) << r.windows << r.field << r.start;
     }
-    void browseStartFolder() {
+    void browse_start_folder() {
         QFETCH(bool, windows);
         QFETCH(std::string, field);
         QFETCH(std::string, start);
         QCOMPARE(bkt::browse_start_folder(field, style_of(windows)), start);
     }
 
-    void browseResultFolder_data() {
+    void browse_result_folder_data() {
         QTest::addColumn<bool>("windows");
         QTest::addColumn<std::string>("chosen");
         QTest::addColumn<std::string>("field");
@@ -150,7 +150,7 @@ private slots:
         for (const auto& r : rows)
             row(r.windows, r.chosen) << r.windows << r.chosen << r.field;
     }
-    void browseResultFolder() {
+    void browse_result_folder() {
         QFETCH(bool, windows);
         QFETCH(std::string, chosen);
         QFETCH(std::string, field);
@@ -158,7 +158,7 @@ private slots:
     }
 
     // Each shape with "\" and again with "/".
-    void shortenPath_data() {
+    void shorten_path_data() {
         QTest::addColumn<std::string>("path");
         QTest::addColumn<std::string>("expected");
         QTest::addColumn<char>("separator");
@@ -186,7 +186,7 @@ private slots:
         QTest::newRow("build folder") << std::string("/home/user/projects/bokarti/build/tests/core")
                                       << std::string("/.../bokarti/build/tests/core") << '/';
     }
-    void shortenPath() {
+    void shorten_path() {
         QFETCH(std::string, path);
         QFETCH(std::string, expected);
         QFETCH(char, separator);

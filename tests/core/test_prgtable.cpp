@@ -22,7 +22,7 @@ class TestPrgtable : public QObject {
     Q_OBJECT
 
 private slots:
-    void copiesAreIndependentValues() {
+    void copies_are_independent_values() {
         auto from = table({"a", "b"});
         std::vector<ARRAY_RUN_PRGS_TYPE> to(MAX_PRGS);
         bkt::copy_table(from.data(), 2, to.data());
@@ -33,14 +33,14 @@ private slots:
         QCOMPARE(to[1].path, std::string("/bin/b"));
     }
 
-    void removeMovesLaterEntriesUp_data() {
+    void remove_moves_later_entries_up_data() {
         QTest::addColumn<int>("p");
         QTest::addColumn<QStringList>("left");
         QTest::newRow("first") << 0 << QStringList{"b", "c"};
         QTest::newRow("middle") << 1 << QStringList{"a", "c"};
         QTest::newRow("last") << 2 << QStringList{"a", "b"};
     }
-    void removeMovesLaterEntriesUp() {
+    void remove_moves_later_entries_up() {
         QFETCH(int, p);
         QFETCH(QStringList, left);
         auto t = table({"a", "b", "c"});
@@ -53,14 +53,14 @@ private slots:
         }
     }
 
-    void removeTheOnlyEntry() {
+    void remove_the_only_entry() {
         auto only = table({"a"});
         int count = 1;
         bkt::remove_entry(only.data(), count, 0);
         QCOMPARE(count, 0);
     }
 
-    void downThenUpRestoresOrderFieldsAndTicks() {
+    void down_then_up_restores_order_fields_and_ticks() {
         auto t = table({"a", "b", "c"});
         const auto before = t;
         bkt::swap_entries(t.data(), 0, 1);

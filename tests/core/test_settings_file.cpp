@@ -116,14 +116,14 @@ private slots:
         ini = dir + "/bkt.ini";
     }
 
-    void everyByteRoundTripsButLineEnds_data() {
+    void every_byte_round_trips_but_line_ends_data() {
         QTest::addColumn<int>("field");
         QTest::newRow("name") << 0;
         QTest::newRow("path") << 1;
         QTest::newRow("comm") << 2;
         QTest::newRow("work") << 3;
     }
-    void everyByteRoundTripsButLineEnds() {
+    void every_byte_round_trips_but_line_ends() {
         QFETCH(int, field);
         Table out(MAX_PRGS);
         for (int b = 0; b < 256; ++b) {
@@ -154,7 +154,7 @@ private slots:
     }
 
     // A list that could not be read is still the user's: no save of the run replaces it.
-    void unreadableFileIsKeptThroughSaves_data() {
+    void unreadable_file_is_kept_through_saves_data() {
         QTest::addColumn<FaultyOps::Fault>("fault");
         QTest::newRow("permission denied") << FaultyOps::Fault::Denied;
         QTest::newRow("I/O error part-way") << FaultyOps::Fault::IoErrorPartWay;
@@ -162,7 +162,7 @@ private slots:
         QTest::newRow("not a regular file") << FaultyOps::Fault::NotRegular;
         QTest::newRow("the read throws") << FaultyOps::Fault::ReadThrows;
     }
-    void unreadableFileIsKeptThroughSaves() {
+    void unreadable_file_is_kept_through_saves() {
         QFETCH(FaultyOps::Fault, fault);
         write_bytes(ini, users_list);
         FaultyOps ops;
@@ -183,7 +183,7 @@ private slots:
         QCOMPARE(read_bytes(ini), users_list);
     }
 
-    void oversizedFileIsNotRead() {
+    void oversized_file_is_not_read() {
         write_bytes(ini, users_list);
         QCOMPARE(::truncate(ini.c_str(), bkt::ini_size_limit + 1), 0);
         bkt::SettingsFile file(ini);
@@ -197,12 +197,12 @@ private slots:
     }
 
     // Neither blocks on a FIFO, and neither turns a folder or a FIFO into a file.
-    void notRegularFileAtItsName_data() {
+    void not_regular_file_at_its_name_data() {
         QTest::addColumn<bool>("fifo");
         QTest::newRow("directory") << false;
         QTest::newRow("FIFO") << true;
     }
-    void notRegularFileAtItsName() {
+    void not_regular_file_at_its_name() {
         QFETCH(bool, fifo);
         QVERIFY(fifo ? ::mkfifo(ini.c_str(), 0644) == 0 : fs::create_directory(ini));
         Saved s;
@@ -220,7 +220,7 @@ private slots:
         QCOMPARE(entries_in(dir), std::size_t(1));
     }
 
-    void missingFileIsCreatedWithTheUsualMode() {
+    void missing_file_is_created_with_the_usual_mode() {
         ::umask(027);
         Saved s;
         int count = 0;
@@ -235,13 +235,13 @@ private slots:
     }
 
     // A private file stays private; a shared one stays shared.
-    void permissionBitsKept_data() {
+    void permission_bits_kept_data() {
         QTest::addColumn<unsigned>("mode");
         QTest::newRow("0600") << 0600u;
         QTest::newRow("0640") << 0640u;
         QTest::newRow("0444") << 0444u; // root may write it; it stays read-only
     }
-    void permissionBitsKept() {
+    void permission_bits_kept() {
         QFETCH(unsigned, mode);
         write_bytes(ini, users_list);
         QCOMPARE(::chmod(ini.c_str(), mode), 0);
@@ -260,7 +260,7 @@ private slots:
     }
 
     // The link stays a link and the file behind it takes the new list.
-    void symbolicLinkReplacesItsTarget_data() {
+    void symbolic_link_replaces_its_target_data() {
         QTest::addColumn<QString>("link");   // what bkt.ini says
         QTest::addColumn<QString>("target"); // the file that takes the list, under dir
         QTest::addColumn<bool>("exists");
@@ -273,7 +273,7 @@ private slots:
         QTest::newRow("dangling") << "real/new.ini"
                                   << "real/new.ini" << false;
     }
-    void symbolicLinkReplacesItsTarget() {
+    void symbolic_link_replaces_its_target() {
         QFETCH(QString, link);
         QFETCH(QString, target);
         QFETCH(bool, exists);
@@ -297,7 +297,7 @@ private slots:
 
     // Someone who can write in the folder plants links at the names the
     // temporary file may take: none of them is followed.
-    void plantedLinksAtTemporaryNames() {
+    void planted_links_at_temporary_names() {
         write_bytes(ini, users_list);
         const std::string victim = dir + "/victim";
         write_bytes(victim, "precious");
@@ -323,7 +323,7 @@ private slots:
         QCOMPARE(read_bytes(victim), std::string("precious"));
     }
 
-    void temporaryNamesAreBesideTheFileAndUnforeseeable() {
+    void temporary_names_are_beside_the_file_and_unforeseeable() {
         bkt::SaveOps ops;
         const std::string a = ops.temp_name(ini, 0);
         const std::string b = ops.temp_name(ini, 0);
@@ -334,14 +334,14 @@ private slots:
 
     // No temporary file can be made, but the file can be written: in place.
     // Any other failure leaves the old file whole.
-    void failedTemporaryFile_data() {
+    void failed_temporary_file_data() {
         QTest::addColumn<FaultyOps::Fault>("fault");
         QTest::addColumn<bool>("written");
         QTest::newRow("folder refuses new files") << FaultyOps::Fault::CreateDenied << true;
         QTest::newRow("disk full") << FaultyOps::Fault::DiskFull << false;
         QTest::newRow("the write throws") << FaultyOps::Fault::WriteThrows << false;
     }
-    void failedTemporaryFile() {
+    void failed_temporary_file() {
         QFETCH(FaultyOps::Fault, fault);
         QFETCH(bool, written);
         // Longer than the new list, so an in-place write must also cut it.
@@ -360,7 +360,7 @@ private slots:
     }
 
     // An installed copy starts from the list beside it until it has its own.
-    void startingListUntilTheOwnFileExists() {
+    void starting_list_until_the_own_file_exists() {
         const std::string own = dir + "/config/bkt/bkt.ini";
         const std::string beside = dir + "/bkt.ini";
         write_bytes(beside, users_list);
@@ -393,7 +393,7 @@ private slots:
         QVERIFY(third.save(s.table.data(), 1, {}).outcome == Outcome::done);
     }
 
-    void configFolder_data() {
+    void config_folder_data() {
         QTest::addColumn<QString>("xdg");
         QTest::addColumn<QString>("home");
         QTest::addColumn<QString>("expected");
@@ -413,7 +413,7 @@ private slots:
                                           << "/"
                                           << "/.config";
     }
-    void configFolder() {
+    void config_folder() {
         QFETCH(QString, xdg);
         QFETCH(QString, home);
         QFETCH(QString, expected);

@@ -74,7 +74,7 @@ private slots:
 
     // The user may rename in the folder but not write the file: the file stays
     // as it is, as it would for a write in place.
-    void fileTheUserCannotWriteIsLeftAlone() {
+    void file_the_user_cannot_write_is_left_alone() {
         make_dir(other_uid, other_gid);
         make_file(0, 0, 0644);
         const int outcome = as_other_user([this] {
@@ -87,7 +87,7 @@ private slots:
     }
 
     // A list the user may not read is not replaced by an empty one.
-    void fileTheUserCannotReadIsKept() {
+    void file_the_user_cannot_read_is_kept() {
         make_dir(other_uid, other_gid);
         make_file(0, 0, 0600);
         const int outcome = as_other_user([this] {
@@ -104,7 +104,7 @@ private slots:
 
     // No temporary file can be made in a folder the user may not write; the
     // user's own file there is written in place.
-    void ownFileInAFolderOfAnotherIsWrittenInPlace() {
+    void own_file_in_a_folder_of_another_is_written_in_place() {
         make_dir(0, 0);
         make_file(other_uid, other_gid, 0600);
         const ino_t inode = stat_of(ini).st_ino;
@@ -118,7 +118,7 @@ private slots:
     }
 
     // Root saving a user's file leaves it the user's, or the user could never save it again.
-    void rootKeepsTheOwner() {
+    void root_keeps_the_owner() {
         make_dir(0, 0);
         make_file(other_uid, other_gid, 0640);
         Saved s;

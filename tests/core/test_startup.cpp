@@ -20,7 +20,7 @@ class TestStartup : public QObject {
     Q_OBJECT
 
 private slots:
-    void settingsPathBesideOwnCopyElseInConfig_data() {
+    void settings_path_beside_own_copy_else_in_config_data() {
         QTest::addColumn<std::string>("exe_dir");
         QTest::addColumn<std::string>("installed_bin");
         QTest::addColumn<bool>("writable");
@@ -38,7 +38,7 @@ private slots:
         QTest::newRow("read-only folder")
             << std::string("/opt/bkt/") << std::string("/usr/bin") << false << config;
     }
-    void settingsPathBesideOwnCopyElseInConfig() {
+    void settings_path_beside_own_copy_else_in_config() {
         QFETCH(std::string, exe_dir);
         QFETCH(std::string, installed_bin);
         QFETCH(bool, writable);
@@ -46,7 +46,7 @@ private slots:
         QCOMPARE(bkt::settings_path(exe_dir, installed_bin, writable, "/home/u/.config"), expected);
     }
 
-    void splashWaitsAtLeastTheMinimumAndNeverSleepsItself() {
+    void splash_waits_at_least_the_minimum_and_never_sleeps_itself() {
         FakeClock clock;
         clock.t = 1000ms;
         const auto started = clock.now();
@@ -61,7 +61,7 @@ private slots:
         QCOMPARE(asked.back().count(), 456);
     }
 
-    void splashUpLongEnoughClosesAtOnce() {
+    void splash_up_long_enough_closes_at_once() {
         FakeClock clock;
         clock.t = 10000ms;
         int calls = 0;

@@ -54,7 +54,7 @@ class TestAbout : public QObject {
 private slots:
     void init() { bkt::reset_application_terminated(); }
 
-    void geometryAndTexts() {
+    void geometry_and_texts() {
         Tabout box(0);
         const QString faults = dialog_faults(&box, {301, 197},
                                              {{"im_logo", {8, 8, 32, 32}},
@@ -117,7 +117,7 @@ private slots:
         }
     }
 
-    void logoFrames_data() {
+    void logo_frames_data() {
         QTest::addColumn<bool>("with_main_window");
         QTest::addColumn<bool>("animated");
         QTest::addColumn<int>("tray_frame");
@@ -131,7 +131,7 @@ private slots:
         QTest::newRow("no main window") << false << true << 0 << QList<int>{1, 2};
     }
 
-    void logoFrames() {
+    void logo_frames() {
         QFETCH(bool, with_main_window);
         QFETCH(bool, animated);
         QFETCH(int, tray_frame);
@@ -180,7 +180,7 @@ private slots:
         }
     }
 
-    void framesDiffer() {
+    void frames_differ() {
         Tabout box(0);
         for (int i = 1; i < box.il_about.size(); ++i)
             QVERIFY(box.il_about[i].toImage() != box.il_about[i - 1].toImage());
@@ -240,7 +240,7 @@ private slots:
         QVERIFY(w.pm_tray->AutoPopup());
     }
 
-    void menuIsOffWhileOpen() {
+    void menu_is_off_while_open() {
         MainFixture fx;
         Tmain w(fx.services());
         w.pm_tray->setAutoPopup(true);
@@ -250,16 +250,16 @@ private slots:
         int triggered_while_open = -1;
         when_open([&](Tabout* box) {
             popup_while_open = w.pm_tray->AutoPopup();
-            w.trayicon->handleActivation(QSystemTrayIcon::Context);
+            w.trayicon->handle_activation(QSystemTrayIcon::Context);
             menu_shown_while_open = w.pm_tray->isVisible();
             // Should another box open after all, this closes it instead of hanging.
             QTimer guard;
             guard.setInterval(10);
             QObject::connect(&guard, &QTimer::timeout, close_all_boxes);
             guard.start();
-            w.trayicon->handleActivation(QSystemTrayIcon::DoubleClick);
-            w.trayicon->handleActivation(QSystemTrayIcon::Trigger);
-            w.trayicon->handleActivation(QSystemTrayIcon::Trigger);
+            w.trayicon->handle_activation(QSystemTrayIcon::DoubleClick);
+            w.trayicon->handle_activation(QSystemTrayIcon::Trigger);
+            w.trayicon->handle_activation(QSystemTrayIcon::Trigger);
             // The first opening is counted only once its modal loop has returned.
             triggered_while_open = about.count();
             guard.stop();
@@ -277,7 +277,7 @@ private slots:
             opened = box != nullptr;
             close_all_boxes();
         });
-        w.trayicon->handleActivation(QSystemTrayIcon::DoubleClick);
+        w.trayicon->handle_activation(QSystemTrayIcon::DoubleClick);
         QVERIFY(opened);
         QCOMPARE(about.count(), 2);
         QVERIFY(w.pm_tray->AutoPopup());
@@ -285,7 +285,7 @@ private slots:
 
     // The launcher may end the program while the box is open: the box's
     // return must not switch the menu back on.
-    void mainWindowClosedWhileOpen() {
+    void main_window_closed_while_open() {
         MainFixture fx;
         auto owner = std::make_unique<Tmain>(fx.services());
         QPointer<Tmain> w = owner.get();

@@ -48,7 +48,7 @@ class TestEntrySingleLine : public QObject {
     QTemporaryDir scratch;
 
 private slots:
-    void pasteEndsAtTheFirstLineBreak_data() {
+    void paste_ends_at_the_first_line_break_data() {
         QTest::addColumn<QString>("field");
         QTest::addColumn<QString>("pasted");
         QTest::addColumn<QString>("expected"); // pasted between "a" and "b"
@@ -66,7 +66,7 @@ private slots:
                 QTest::addRow("%s, %s", field, r[0])
                     << QString(field) << QString(r[1]) << QString(r[2]);
     }
-    void pasteEndsAtTheFirstLineBreak() {
+    void paste_ends_at_the_first_line_break() {
         QFETCH(QString, field);
         QFETCH(QString, pasted);
         QFETCH(QString, expected);
@@ -88,7 +88,7 @@ private slots:
     }
 
     // Every field at once, through OK, into the file and back.
-    void pastedEntryComesBackFromTheFile() {
+    void pasted_entry_comes_back_from_the_file() {
         open_new_entry();
         Tnew d;
         for (const char* field : {"ed_name", "ed_path", "ed_comm", "ed_work"}) {
@@ -106,7 +106,7 @@ private slots:
     }
 
     // A file whose name holds a line break, picked in the file dialog.
-    void pickedFileNameEndsAtItsLineBreak() {
+    void picked_file_name_ends_at_its_line_break() {
         QVERIFY(scratch.isValid());
         const QString dir = scratch.path() + "/bin";
         QVERIFY(QDir().mkpath(dir));
@@ -136,7 +136,7 @@ private slots:
     }
 
     // A folder whose name holds a line break, picked in the folder browser.
-    void pickedFolderNameEndsAtItsLineBreak() {
+    void picked_folder_name_ends_at_its_line_break() {
         QVERIFY(scratch.isValid());
         const QString crafted = scratch.path() + "/work\rKonyvtar=/etc";
         QVERIFY(QDir().mkpath(crafted));

@@ -59,7 +59,7 @@ class TestLauncher : public QObject {
 private slots:
     void init() { bkt::reset_application_terminated(); }
 
-    void startDirectory_data() {
+    void start_directory_data() {
         QTest::addColumn<QString>("path");
         QTest::addColumn<QString>("work");
         QTest::addColumn<QString>("directory");
@@ -80,7 +80,7 @@ private slots:
                                                << " /no/such dir ";
     }
 
-    void startDirectory() {
+    void start_directory() {
         QFETCH(QString, path);
         QFETCH(QString, work);
         QFETCH(QString, directory);
@@ -92,7 +92,7 @@ private slots:
         QCOMPARE(fx.starter->started, (Steps{{path.toStdString(), "-x", directory.toStdString()}}));
     }
 
-    void skipsAndKeepsTableOrder() {
+    void skips_and_keeps_table_order() {
         MainFixture fx;
         Tmain w(fx.services());
         w.pm_exit_on_connect->setChecked(false);
@@ -107,7 +107,7 @@ private slots:
         QVERIFY(!bkt::application_terminated());
     }
 
-    void exitAfterTheLoopLeavesTheWindowToItsOwner() {
+    void exit_after_the_loop_leaves_the_window_to_its_owner() {
         MainFixture fx;
         auto w = std::make_unique<Tmain>(fx.services());
         QPointer<Tmain> guard(w.get());
@@ -123,7 +123,7 @@ private slots:
         QVERIFY(!guard.isNull());
     }
 
-    void connectFromTheDetector() {
+    void connect_from_the_detector() {
         MainFixture fx;
         Tmain w(fx.services());
         QVERIFY(!w.inetdet->OnDisconnect);
@@ -145,13 +145,13 @@ private slots:
         QVERIFY(!w.closing());
     }
 
-    void runNow_data() {
+    void run_now_data() {
         QTest::addColumn<bool>("option");
         QTest::newRow("exit on connect on") << true;
         QTest::newRow("exit on connect off") << false;
     }
 
-    void runNow() {
+    void run_now() {
         QFETCH(bool, option);
         MainFixture fx;
         const QByteArray file =
@@ -183,7 +183,7 @@ private slots:
     // The event loop runs between turns (the tray menu opens, the detector
     // polls), the entries start in table order, and the program ends only
     // after the last of them.
-    void longListLetsTheEventLoopRun() {
+    void long_list_lets_the_event_loop_run() {
         MainFixture fx;
         Tmain w(fx.services());
         QVERIFY(w.pm_exit_on_connect->isChecked());
@@ -202,7 +202,7 @@ private slots:
             QCOMPARE(fx.starter->started[i].path, "/bin/p" + std::to_string(i));
     }
 
-    void runNowOverALongList_data() {
+    void run_now_over_a_long_list_data() {
         QTest::addColumn<bool>("connect_meanwhile");
         QTest::newRow("alone") << false;
         QTest::newRow("a connection comes up meanwhile") << true;
@@ -211,7 +211,7 @@ private slots:
     // The check mark comes back only after the last start; a save meanwhile
     // keeps the option as the user set it, and so does a connection's exit
     // test.
-    void runNowOverALongList() {
+    void run_now_over_a_long_list() {
         QFETCH(bool, connect_meanwhile);
         MainFixture fx;
         Tmain w(fx.services());
@@ -237,7 +237,7 @@ private slots:
         }
     }
 
-    void launchContext_data() {
+    void launch_context_data() {
         QTest::addColumn<bool>("run_now");
         QTest::addColumn<bool>("connected");
         QTest::addColumn<QString>("peer");
@@ -248,7 +248,7 @@ private slots:
     }
 
     // What the starter is told about each launch, for the programs' environment.
-    void launchContext() {
+    void launch_context() {
         QFETCH(bool, run_now);
         QFETCH(bool, connected);
         QFETCH(QString, peer);

@@ -22,7 +22,7 @@ class TestMain : public QObject {
 private slots:
     void init() { bkt::reset_application_terminated(); }
 
-    void menuStructure() {
+    void menu_structure() {
         MainFixture fx;
         Tmain w(fx.services());
         const QList<QAction*> items = w.pm_tray->actions();
@@ -56,7 +56,7 @@ private slots:
         QVERIFY(!w.pm_tray->AutoPopup());
     }
 
-    void startWithoutFileKeepsDefaultsAndCreatesNothing() {
+    void start_without_file_keeps_defaults_and_creates_nothing() {
         MainFixture fx;
         run_prgs_count = 5; // left over from an earlier window: emptied first
         Tmain w(fx.services());
@@ -69,7 +69,7 @@ private slots:
         QVERIFY(!QFile::exists(QString::fromStdString(fx.ini())));
     }
 
-    void animationOffShowsStillImageZero() {
+    void animation_off_shows_still_image_zero() {
         MainFixture fx;
         write(fx.ini(), "Animalt ikon a talcan=0\r\n[a]\r\nFajl=/bin/true\r\n");
         Tmain w(fx.services());
@@ -92,7 +92,7 @@ private slots:
         QVERIFY(read(fx.ini()).contains("Animalt ikon a talcan=0\r\n"));
     }
 
-    void eachToggleRewritesTheFile() {
+    void each_toggle_rewrites_the_file() {
         MainFixture fx;
         write(fx.ini(), "[a]\nFajl=/bin/a\n"); // LF-only, as an editor may leave it
         Tmain w(fx.services());
@@ -104,7 +104,7 @@ private slots:
         QVERIFY(read(fx.ini()).startsWith("Csatlakozaskor kilepes=1\r\n"));
     }
 
-    void exitWritesNothingAndEndsTheProgram() {
+    void exit_writes_nothing_and_ends_the_program() {
         MainFixture fx;
         write(fx.ini(), "Csatlakozaskor kilepes=0\n");
         Tmain w(fx.services());
@@ -117,7 +117,7 @@ private slots:
         QVERIFY(!w.pm_tray->AutoPopup());
     }
 
-    void helpOpensTheDocumentAtItsTopic() {
+    void help_opens_the_document_at_its_topic() {
         MainFixture fx;
         Tmain w(fx.services());
         w.pm_help->trigger();
@@ -126,7 +126,7 @@ private slots:
         QCOMPARE(fx.help->shown[0].second, 1000);
     }
 
-    void f1WithAnyModifierOnTheSplashOpensHelp() {
+    void f1_with_any_modifier_on_the_splash_opens_help() {
         MainFixture fx;
         Tmain w(fx.services());
         const bkt::MonotonicClock clock;
@@ -139,7 +139,7 @@ private slots:
         QCOMPARE(fx.help->shown.size(), std::size_t(4));
     }
 
-    void keyPreviewSeesEachKeyOnceBeforeTheControls() {
+    void key_preview_sees_each_key_once_before_the_controls() {
         // Controls that pass a key on must not make the form see it twice.
         QWidget form;
         auto* edit = new QLineEdit(&form);
@@ -164,35 +164,35 @@ private slots:
         QCOMPARE(edit->text(), QStringLiteral("b"));
     }
 
-    void doubleClickRunsDefaultItemOnlyWhileMenuIsOn() {
+    void double_click_runs_default_item_only_while_menu_is_on() {
         MainFixture fx;
         Tmain w(fx.services());
         QSignalSpy about(w.pm_about, &QAction::triggered);
         QObject::disconnect(w.pm_about, nullptr, &w, nullptr); // no modal box in this test
-        w.trayicon->handleActivation(QSystemTrayIcon::DoubleClick);
+        w.trayicon->handle_activation(QSystemTrayIcon::DoubleClick);
         QCOMPARE(about.count(), 0);
-        w.trayicon->handleActivation(QSystemTrayIcon::Context);
+        w.trayicon->handle_activation(QSystemTrayIcon::Context);
         QVERIFY(!w.pm_tray->isVisible());
         w.pm_tray->setAutoPopup(true);
-        w.trayicon->handleActivation(QSystemTrayIcon::DoubleClick);
+        w.trayicon->handle_activation(QSystemTrayIcon::DoubleClick);
         QCOMPARE(about.count(), 1);
         // Two activations in quick succession, as StatusNotifierItem hosts send them.
-        w.trayicon->handleActivation(QSystemTrayIcon::Trigger);
+        w.trayicon->handle_activation(QSystemTrayIcon::Trigger);
         QCOMPARE(about.count(), 1);
-        w.trayicon->handleActivation(QSystemTrayIcon::Trigger);
+        w.trayicon->handle_activation(QSystemTrayIcon::Trigger);
         QCOMPARE(about.count(), 2);
-        w.trayicon->handleActivation(QSystemTrayIcon::Context);
+        w.trayicon->handle_activation(QSystemTrayIcon::Context);
         QCOMPARE(about.count(), 2);
         QTRY_VERIFY(w.pm_tray->isVisible());
         // Switching the menu off closes it.
         w.pm_tray->setAutoPopup(false);
         QVERIFY(!w.pm_tray->isVisible());
         // Offscreen the icon may still wait for a tray; then it has no menu either.
-        const QSystemTrayIcon* icon = w.trayicon->systemTrayIcon();
+        const QSystemTrayIcon* icon = w.trayicon->system_tray_icon();
         QVERIFY(!icon || !icon->contextMenu());
     }
 
-    void splashWaitSwitchesTheMenuOn() {
+    void splash_wait_switches_the_menu_on() {
         MainFixture fx;
         Tmain w(fx.services());
         struct Late : bkt::MonotonicClock {

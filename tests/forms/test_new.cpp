@@ -168,7 +168,7 @@ private slots:
 
     // OK follows the trimmed name and path as the user types; the parameters
     // and the start directory do not count.
-    void checkOk_data() {
+    void check_ok_data() {
         QTest::addColumn<QString>("name");
         QTest::addColumn<QString>("path");
         QTest::addColumn<bool>("ok");
@@ -185,7 +185,7 @@ private slots:
         QTest::newRow("nothing") << ""
                                  << "" << false;
     }
-    void checkOk() {
+    void check_ok() {
         QFETCH(QString, name);
         QFETCH(QString, path);
         QFETCH(bool, ok);
@@ -208,7 +208,7 @@ private slots:
         }
     }
 
-    void escDoesNotClose() {
+    void esc_does_not_close() {
         open_for(-1);
         Tnew d;
         d.show();
@@ -223,7 +223,7 @@ private slots:
         QVERIFY(!edit_accepted);
     }
 
-    void f1AsksForHelpAndKeepsTheDialog() {
+    void f1_asks_for_help_and_keeps_the_dialog() {
         open_for(-1);
         Tnew d;
         QSignalSpy help(&d, &Tnew::help_requested);
@@ -235,12 +235,12 @@ private slots:
     }
 
     // The real entry dialog opened by the list dialog's buttons.
-    void addThenCancelChangesNothing_data() {
+    void add_then_cancel_changes_nothing_data() {
         QTest::addColumn<bool>("close_box");
         QTest::newRow("Mégsem") << false;
         QTest::newRow("close box") << true;
     }
-    void addThenCancelChangesNothing() {
+    void add_then_cancel_changes_nothing() {
         QFETCH(bool, close_box);
         fill(2);
         Tprograms d;
@@ -265,7 +265,7 @@ private slots:
         QVERIFY(!QApplication::activeModalWidget());
     }
 
-    void addThenOkAppendsAndKeepsTheSelection() {
+    void add_then_ok_appends_and_keeps_the_selection() {
         fill(3);
         Tprograms d;
         d.show();
@@ -285,7 +285,7 @@ private slots:
         QCOMPARE(run_prgs_count, 3); // committed only by the list dialog's OK
     }
 
-    void modifyTicksAnUntickedEntry() {
+    void modify_ticks_an_unticked_entry() {
         fill(2);
         // Bytes that are not UTF-8 stay as they are while their field is untouched.
         run_prgs[1].comm = "-\xE9";
@@ -320,7 +320,7 @@ private slots:
         QCOMPARE(edit_prgs[1].name, std::string("renamed"));
     }
 
-    void fileDialog() {
+    void file_dialog() {
         QVERIFY(scratch.isValid());
         const QString dir = scratch.path() + "/bin";
         QVERIFY(QDir().mkpath(dir));
@@ -379,7 +379,7 @@ private slots:
                  QStringLiteral("Program induló könyvtárának kiválasztása"));
     }
 
-    void startDirectory_data() {
+    void start_directory_data() {
         QTest::addColumn<QString>("field");
         QTest::addColumn<QString>("preselected"); // relative to the scratch folder, or absolute
         QTest::addColumn<QString>("chosen");      // empty: cancel
@@ -401,7 +401,7 @@ private slots:
                                             << ""
                                             << "/no/such/dir/";
     }
-    void startDirectory() {
+    void start_directory() {
         QFETCH(QString, field);
         QFETCH(QString, preselected);
         QFETCH(QString, chosen);

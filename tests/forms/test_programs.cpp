@@ -188,7 +188,7 @@ private slots:
         QCOMPARE(run_prgs_count, n); // the committed table waits for OK
     }
 
-    void upAndDown() {
+    void up_and_down() {
         fill(3);
         Tprograms d;
         d.show();
@@ -220,7 +220,7 @@ private slots:
         QTRY_COMPARE(lines(d), (QStringList{"p1", "p0", "p2"}));
     }
 
-    void noSelectionDoesNothing() {
+    void no_selection_does_nothing() {
         fill(3);
         Tprograms d;
         d.show();
@@ -242,7 +242,7 @@ private slots:
             QVERIFY(same(edit_prgs[i], run_prgs[i]));
     }
 
-    void mouseFlips_data() {
+    void mouse_flips_data() {
         QTest::addColumn<int>("x");
         QTest::addColumn<int>("row"); // -1: below the last line
         QTest::addColumn<int>("button");
@@ -255,7 +255,7 @@ private slots:
         QTest::newRow("middle button") << 5 << 0 << int(Qt::MiddleButton) << 0;
         QTest::newRow("below the last line") << 5 << -1 << int(Qt::LeftButton) << -1;
     }
-    void mouseFlips() {
+    void mouse_flips() {
         QFETCH(int, x);
         QFETCH(int, row);
         QFETCH(int, button);
@@ -271,12 +271,12 @@ private slots:
             QCOMPARE(edit_prgs[i].run, i == flipped ? !run_prgs[i].run : run_prgs[i].run);
     }
 
-    void doubleClickAndSpace_data() {
+    void double_click_and_space_data() {
         QTest::addColumn<int>("x");
         QTest::newRow("tick column") << 6;
         QTest::newRow("name") << 60;
     }
-    void doubleClickAndSpace() {
+    void double_click_and_space() {
         QFETCH(int, x);
         fill(3);
         Tprograms d;
@@ -293,7 +293,7 @@ private slots:
         QCOMPARE(d.ItemIndex(), 1);
     }
 
-    void linesAreDrawnWithTheirTicks() {
+    void lines_are_drawn_with_their_ticks() {
         fill(2); // p0 ticked, p1 not
         Tprograms d;
         d.show();
@@ -323,7 +323,7 @@ private slots:
     }
 
     // Opened from the tray menu, F1 here and in the entry dialog opens help.
-    void f1OpensHelpAndKeepsTheDialog() {
+    void f1_opens_help_and_keeps_the_dialog() {
         MainFixture fx;
         Tmain w(fx.services());
         bool kept = false;
@@ -415,7 +415,7 @@ private slots:
     }
 
     // The launcher may end the program while the dialog is open.
-    void exitOnConnectEndsTheDialogWithoutCommit() {
+    void exit_on_connect_ends_the_dialog_without_commit() {
         MainFixture fx;
         write(fx.ini(), two_entries);
         auto w = std::make_unique<Tmain>(fx.services());
@@ -447,7 +447,7 @@ private slots:
     }
 
     // The entry dialog's answer decides what Add and Modify change.
-    void addAndModify_data() {
+    void add_and_modify_data() {
         QTest::addColumn<int>("n");
         QTest::addColumn<bool>("add");
         QTest::addColumn<bool>("accepted");
@@ -463,7 +463,7 @@ private slots:
         QTest::newRow("modify abandoned")
             << 2 << false << false << QStringList{"p0", "p1"} << "11101";
     }
-    void addAndModify() {
+    void add_and_modify() {
         QFETCH(int, n);
         QFETCH(bool, add);
         QFETCH(bool, accepted);

@@ -33,13 +33,13 @@ private slots:
             QSKIP("run through install_tree.sh, which stages the install tree");
     }
 
-    void iconIsTheRadarAtEachSize_data() {
+    void icon_is_the_radar_at_each_size_data() {
         QTest::addColumn<int>("size");
         for (int size : {16, 22, 24, 32, 48, 64, 128, 256})
             QTest::addRow("%dx%d", size, size) << size;
     }
 
-    void iconIsTheRadarAtEachSize() {
+    void icon_is_the_radar_at_each_size() {
         QFETCH(int, size);
         const QString file = QStringLiteral("%1/icons/hicolor/%2x%2/apps/bkt.png")
                                  .arg(staged("BKT_STAGED_DATADIR"))
@@ -55,7 +55,7 @@ private slots:
         QCOMPARE(qAlpha(icon.pixel(size / 2, size / 2)), 255);
     }
 
-    void programFindsTheInstalledHelp() {
+    void program_finds_the_installed_help() {
         const std::string exe_dir =
             QDir(staged("BKT_STAGED_BINDIR")).absolutePath().toStdString() + "/";
         const std::string found = bkt::help_file_path(exe_dir, [](const std::string& p) {
@@ -65,7 +65,7 @@ private slots:
                  QFileInfo(staged("BKT_STAGED_DATADIR") + "/bkt/bkt.html").canonicalFilePath());
     }
 
-    void helpDocumentHasTheF1TopicAndWholeLinks() {
+    void help_document_has_the_f1_topic_and_whole_links() {
         QFile file(staged("BKT_STAGED_DATADIR") + "/bkt/bkt.html");
         QVERIFY(file.open(QIODevice::ReadOnly));
         const QByteArray bytes = file.readAll();

@@ -23,7 +23,7 @@ class TestInstanceRecovery : public QObject {
     Q_OBJECT
 
 private slots:
-    void lostSocket_data() {
+    void lost_socket_data() {
         QTest::addColumn<bool>("replaced");
         // Deleted, the next start comes at once: it must wait for the first to listen again.
         QTest::newRow("deleted") << false;
@@ -31,7 +31,7 @@ private slots:
         QTest::newRow("replaced by a silent listener") << true;
     }
 
-    void lostSocket() {
+    void lost_socket() {
         QFETCH(bool, replaced);
         Instances in;
         QProcess* first = in.start();
@@ -53,7 +53,7 @@ private slots:
         QVERIFY(first->readAllStandardError().contains("listening on it again"));
     }
 
-    void idleConnectionsUnderALowDescriptorLimit() {
+    void idle_connections_under_a_low_descriptor_limit() {
         Instances in;
         QProcess* first = in.start({}, [] {
             const rlimit low{64, 64};

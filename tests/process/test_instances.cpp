@@ -11,7 +11,7 @@ class TestInstances : public QObject {
     Q_OBJECT
 
 private slots:
-    void secondStartEndsAfterItsSplashWhileTheFirstRuns() {
+    void second_start_ends_after_its_splash_while_the_first_runs() {
         Instances in;
         QProcess* first = in.start();
         QTRY_VERIFY_WITH_TIMEOUT(in.channel_held() && QFile::exists(in.socket()), patience_ms);
@@ -36,7 +36,7 @@ private slots:
         QCOMPARE(first->state(), QProcess::Running);
     }
 
-    void afterTheFirstWasKilledANewStartRuns() {
+    void after_the_first_was_killed_a_new_start_runs() {
         Instances in;
         QProcess* first = in.start();
         QTRY_VERIFY_WITH_TIMEOUT(in.channel_held() && QFile::exists(in.socket()), patience_ms);
@@ -53,7 +53,7 @@ private slots:
         QCOMPARE(next->state(), QProcess::Running);
     }
 
-    void tenStartedAtOnceLeaveOne() {
+    void ten_started_at_once_leave_one() {
         Instances in;
         for (int i = 0; i < 10; ++i)
             in.start();

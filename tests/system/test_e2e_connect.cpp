@@ -109,7 +109,7 @@ private slots:
         }
     }
 
-    void connectStartsTheTickedEntriesAndExits() {
+    void connect_starts_the_ticked_entries_and_exits() {
         netlab::Link link("ppp0");
         QVERIFY(link.ready());
         start_bkt(true);
@@ -130,7 +130,7 @@ private slots:
         QCOMPARE(f.readAll(), before);
     }
 
-    void withoutExitARedialStartsThemAgain() {
+    void without_exit_a_redial_starts_them_again() {
         netlab::Link link("ppp0");
         QVERIFY(link.ready());
         QVERIFY(link.add_address("192.0.2.1", "192.0.2.2"));
@@ -149,7 +149,7 @@ private slots:
         QCOMPARE(FBkt.state(), QProcess::Running);
     }
 
-    void addressArrivingLateStartsThemOnce() {
+    void address_arriving_late_starts_them_once() {
         netlab::Link link("ppp0");
         QVERIFY(link.ready());
         start_bkt(false);

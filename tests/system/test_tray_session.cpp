@@ -140,7 +140,7 @@ class TestTraySession : public QObject {
     Q_OBJECT
 
 private slots:
-    void lateStatusNotifierHost() {
+    void late_status_notifier_host() {
         need_programs({"status-notifier-watcher", "gtk-sni-tray-standalone"},
                       "haskell-status-notifier-item-utils, haskell-gtk-sni-tray-utils");
         Programs desktop;
@@ -148,7 +148,7 @@ private slots:
         Fixture fx;
         fx.tray.show();
         QCOMPARE(log.lines, QStringList({"no notification area yet: waiting for one"}));
-        QVERIFY(!fx.tray.systemTrayIcon());
+        QVERIFY(!fx.tray.system_tray_icon());
 
         // The panel of an autostarted desktop: watcher first, then its host.
         QProcess* w = &desktop.start(QStringLiteral("status-notifier-watcher"));
@@ -157,7 +157,7 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(registered(), 10000);
         QVERIFY(log.lines.contains("notification area found: StatusNotifierItem host"));
         // The host draws the menu, so it has it from the start.
-        QCOMPARE(fx.tray.systemTrayIcon()->contextMenu(), &fx.menu);
+        QCOMPARE(fx.tray.system_tray_icon()->contextMenu(), &fx.menu);
         // Each animation step hands over only the sizes a tray draws.
         QCOMPARE(item_picture_sizes(), QList<int>({16, 22, 24, 32}));
 
@@ -174,29 +174,29 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(
             log.lines.contains("notification area restarted: registering the icon again"), 10000);
         QTRY_VERIFY_WITH_TIMEOUT(registered(), 10000);
-        QCOMPARE(fx.tray.systemTrayIcon()->contextMenu(), &fx.menu);
+        QCOMPARE(fx.tray.system_tray_icon()->contextMenu(), &fx.menu);
         QVERIFY(!fx.about->isEnabled());
         fx.menu.setAutoPopup(true);
         QVERIFY(fx.about->isEnabled());
     }
 
-    void lateXEmbedTray() {
+    void late_xembed_tray() {
         need_programs({"trayer", "xdotool"}, "trayer, xdotool");
         Programs desktop;
         TrayLog log;
         Fixture fx;
         fx.tray.show();
         QCOMPARE(log.lines, QStringList({"no notification area yet: waiting for one"}));
-        QVERIFY(!fx.tray.systemTrayIcon());
+        QVERIFY(!fx.tray.system_tray_icon());
 
         desktop.start(QStringLiteral("trayer"), {"--edge", "bottom", "--align", "right", "--height",
                                                  "32", "--widthtype", "request"});
-        QTRY_VERIFY_WITH_TIMEOUT(fx.tray.systemTrayIcon(), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(fx.tray.system_tray_icon(), 10000);
         QCOMPARE(log.lines.last(), QStringLiteral("notification area found: XEmbed tray"));
         // Docked: the tray took the icon in, at the bottom right of the screen.
         QTRY_VERIFY(docked_geometry().bottom() > 700);
         // We open the menu ourselves, and only while the switch is on.
-        QVERIFY(!fx.tray.systemTrayIcon()->contextMenu());
+        QVERIFY(!fx.tray.system_tray_icon()->contextMenu());
         const QPoint centre = docked_geometry().center();
         fx.menu.setAutoPopup(false);
         click(centre, 3);

@@ -53,8 +53,8 @@ TrayWatch::TrayWatch(QObject* parent) : QObject(parent) {
         connect(&FWatcherReady, &QTimer::timeout, this, [this] {
             if (!watcher_answers() && ++FWatcherPolls < 40) return;
             FWatcherReady.stop();
-            emit watcherRestarted();
-            emit trayArrived();
+            emit watcher_restarted();
+            emit tray_arrived();
         });
         connect(FBusWatch, &QDBusServiceWatcher::serviceRegistered, this, [this] {
             FWatcherPolls = 0;
@@ -64,7 +64,7 @@ TrayWatch::TrayWatch(QObject* parent) : QObject(parent) {
         // the bus connection has learnt who owns the watcher's name. The signal
         // only prompts a check that asks the watcher itself.
         bus.connect(QString(), watcher_path, watcher_service,
-                    QStringLiteral("StatusNotifierHostRegistered"), this, SLOT(hostRegistered()));
+                    QStringLiteral("StatusNotifierHostRegistered"), this, SLOT(host_registered()));
     }
     if (xcb_connection_t* c = x_connection()) {
         FManagerAtom = intern(c, "MANAGER");
@@ -114,8 +114,8 @@ bool TrayWatch::xembed_tray() const {
     return owned;
 }
 
-void TrayWatch::hostRegistered() {
-    emit trayArrived();
+void TrayWatch::host_registered() {
+    emit tray_arrived();
 }
 
 // A tray that takes the selection announces itself to every client with a
@@ -127,7 +127,7 @@ bool TrayWatch::nativeEventFilter(const QByteArray& type, void* message, qintptr
     const auto* client = static_cast<const xcb_client_message_event_t*>(message);
     if (client->type == FManagerAtom && client->format == 32 &&
         client->data.data32[1] == FSelectionAtom)
-        emit trayArrived();
+        emit tray_arrived();
     return false;
 }
 

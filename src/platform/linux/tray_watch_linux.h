@@ -28,12 +28,12 @@ public:
 
 signals:
     // A watcher or a host registered, or an XEmbed tray took the selection.
-    void trayArrived();
+    void tray_arrived();
     // The watcher's name went away or came back: its items must register anew.
-    void watcherRestarted();
+    void watcher_restarted();
 
 private slots:
-    void hostRegistered();
+    void host_registered();
 
 private:
     bool nativeEventFilter(const QByteArray& type, void* message, qintptr* result) override;

@@ -74,7 +74,7 @@ class TestInstanceChannelLinux : public QObject {
     Q_OBJECT
 
 private slots:
-    void unfinishedConnectionsAreClosed() {
+    void unfinished_connections_are_closed() {
         QTemporaryDir dir;
         LinuxInstanceChannel holder(dir.path());
         Heard heard;
@@ -104,7 +104,7 @@ private slots:
         QVERIFY(newcomer_heard(dir, heard, 7));
     }
 
-    void failingAcceptKeepsListening() {
+    void failing_accept_keeps_listening() {
         QTemporaryDir dir;
         LinuxInstanceChannel holder(dir.path());
         Heard heard;
@@ -139,7 +139,7 @@ private slots:
 
     // An older instance that drops a connection before reading it (too many
     // at once) still hears the announcement on the next one.
-    void announcementIsSentAgainOnANewConnection() {
+    void announcement_is_sent_again_on_a_new_connection() {
         QTemporaryDir dir;
         Descriptors older{{hold_lock(dir)}};
         QVERIFY(older.fds[0] >= 0);
@@ -166,7 +166,7 @@ private slots:
 
     // A holder of the lock that never listens (stopped, hung) does not keep a
     // newcomer trying for ever; once the lock is free, the newcomer holds it.
-    void newcomerGivesUpOnASilentHolder() {
+    void newcomer_gives_up_on_a_silent_holder() {
         QTemporaryDir dir;
         const int lock = hold_lock(dir);
         QVERIFY(lock >= 0);
@@ -185,7 +185,7 @@ private slots:
     }
 
     // The real channel, with several endpoints in this one process.
-    void channelsOfDifferentNamesIgnoreEachOther() {
+    void channels_of_different_names_ignore_each_other() {
         QTemporaryDir dir;
         bkt::LinuxInstanceChannel alpha(dir.path()), beta(dir.path()), alpha2(dir.path());
         Heard a, b, a2;
@@ -211,7 +211,7 @@ private slots:
                   (QFileDevice::ReadOther | QFileDevice::WriteOther)));
     }
 
-    void strayBytesOnTheChannelAreIgnored() {
+    void stray_bytes_on_the_channel_are_ignored() {
         QTemporaryDir dir;
         bkt::LinuxInstanceChannel owner(dir.path());
         Heard heard;
@@ -251,7 +251,7 @@ private slots:
         QCOMPARE(answers.messages[0].first, (InstanceMessage{1, 10}));
     }
 
-    void staleSocketIsReplacedAndTheChannelPassesOn() {
+    void stale_socket_is_replaced_and_the_channel_passes_on() {
         QTemporaryDir dir;
         const QString path = dir.filePath("g-QX_Only1Msg");
         { // a socket file whose listener is gone

@@ -136,7 +136,7 @@ private slots:
             QFile::remove(QFile::decodeName(FRecords) + "/" + f);
     }
 
-    void startsExactly_data() {
+    void starts_exactly_data() {
         QTest::addColumn<QByteArray>("path");
         QTest::addColumn<QByteArray>("comm");
         QTest::addColumn<QByteArray>("directory");
@@ -204,7 +204,7 @@ private slots:
             << Bytes{"<bin>/xdg-open", "mailto:someone@example.org"} << QByteArray("<cwd>");
     }
 
-    void startsExactly() {
+    void starts_exactly() {
         QFETCH(QByteArray, path);
         QFETCH(QByteArray, comm);
         QFETCH(QByteArray, directory);
@@ -224,7 +224,7 @@ private slots:
         QCOMPARE(shell_leftovers(), QStringList());
     }
 
-    void failuresStartNothing_data() {
+    void failures_start_nothing_data() {
         QTest::addColumn<QByteArray>("path");
         QTest::addColumn<QByteArray>("comm");
         QTest::addColumn<QByteArray>("directory");
@@ -245,7 +245,7 @@ private slots:
         QTest::newRow("empty path") << QByteArray("") << QByteArray("") << QByteArray("");
     }
 
-    void failuresStartNothing() {
+    void failures_start_nothing() {
         QFETCH(QByteArray, path);
         QFETCH(QByteArray, comm);
         QFETCH(QByteArray, directory);
@@ -259,13 +259,13 @@ private slots:
         QCOMPARE(shell_leftovers(), QStringList());
     }
 
-    void noZombiesAfterABatch_data() {
+    void no_zombies_after_a_batch_data() {
         QTest::addColumn<bool>("starved");
         QTest::newRow("file descriptors to spare") << false;
         QTest::newRow("no file descriptor left") << true;
     }
 
-    void noZombiesAfterABatch() {
+    void no_zombies_after_a_batch() {
         QFETCH(bool, starved);
         // A process of Qt's own, ending meanwhile, must keep its exit status.
         QProcess own;
