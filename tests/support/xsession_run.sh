@@ -36,6 +36,13 @@ DBUS_SESSION_BUS_ADDRESS=$(sed -n 1p "$work/dbus.out")
 export XDG_RUNTIME_DIR=$work/runtime
 export QT_QPA_PLATFORM=xcb
 export NO_AT_BRIDGE=1 # no accessibility bus for GTK trays
+# On a real display the X11 keyboard library strndup()s a buffer that is not
+# NUL-terminated; that strict check reports the library, not our code. Qt's
+# libraries have no frame pointers, so leak stacks are taken the slow way, deep
+# enough for the suppressions to see whose allocation it was.
+if [ -n "${ASAN_OPTIONS:-}" ]; then
+  export ASAN_OPTIONS=$ASAN_OPTIONS:strict_string_checks=0:fast_unwind_on_malloc=0
+fi
 status=0
 "$@" || status=$?
 exit "$status"
