@@ -5,6 +5,7 @@
 #include "layout.h"
 #include "modal.h"
 #include "platform/application.h"
+#include "program_table.h"
 
 #include <QApplication>
 #include <QDir>
@@ -25,14 +26,6 @@
 #include <functional>
 
 namespace {
-
-void fill(int n) {
-    for (int i = 0; i < n; ++i) {
-        const std::string s = std::to_string(i);
-        run_prgs[i] = {"p" + s, "/bin/p" + s, "-" + s, "/w" + s + "/", i % 2 == 0};
-    }
-    run_prgs_count = n;
-}
 
 bool same(const ARRAY_RUN_PRGS_TYPE& a, const ARRAY_RUN_PRGS_TYPE& b) {
     return a.name == b.name && a.path == b.path && a.comm == b.comm && a.work == b.work &&
@@ -81,7 +74,7 @@ private slots:
     }
 
     void layout() {
-        fill(1);
+        fill_run_prgs(1);
         edit_prgs[0] = run_prgs[0];
         edit_prgs_count = 1;
         open_for(-1);
@@ -242,7 +235,7 @@ private slots:
     }
     void add_then_cancel_changes_nothing() {
         QFETCH(bool, close_box);
-        fill(2);
+        fill_run_prgs(2);
         Tprograms d;
         d.show();
         QVERIFY(QTest::qWaitForWindowExposed(&d));
@@ -266,7 +259,7 @@ private slots:
     }
 
     void add_then_ok_appends_and_keeps_the_selection() {
-        fill(3);
+        fill_run_prgs(3);
         Tprograms d;
         d.show();
         QVERIFY(QTest::qWaitForWindowExposed(&d));
@@ -286,7 +279,7 @@ private slots:
     }
 
     void modify_ticks_an_unticked_entry() {
-        fill(2);
+        fill_run_prgs(2);
         // Bytes that are not UTF-8 stay as they are while their field is untouched.
         run_prgs[1].comm = "-\xE9";
         // Nor is a long text cut to an edit field's default limit.

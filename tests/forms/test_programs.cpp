@@ -6,6 +6,7 @@
 #include "layout.h"
 #include "modal.h"
 #include "platform/application.h"
+#include "program_table.h"
 
 #include <QApplication>
 #include <QFile>
@@ -17,15 +18,6 @@
 #include <memory>
 
 namespace {
-
-// Fills the committed table with entries "p0", "p1", ..., every other one ticked.
-void fill(int n) {
-    for (int i = 0; i < n; ++i) {
-        const std::string s = std::to_string(i);
-        run_prgs[i] = {"p" + s, "/bin/p" + s, "-" + s, "/w" + s + "/", i % 2 == 0};
-    }
-    run_prgs_count = n;
-}
 
 QStringList lines(const Tprograms& d) {
     QStringList out;
@@ -76,7 +68,7 @@ private slots:
     }
 
     void layout() {
-        fill(3);
+        fill_run_prgs(3);
         Tprograms d;
         QCOMPARE(d.windowTitle(), QStringLiteral("Futtatandó programok"));
         const QString faults =
@@ -133,7 +125,7 @@ private slots:
         QFETCH(int, n);
         QFETCH(int, selected);
         QFETCH(QString, buttons);
-        fill(n);
+        fill_run_prgs(n);
         edit_prgs[0].name = "stale"; // the working copy is filled afresh
         Tprograms d;
         QCOMPARE(edit_prgs_count, n);
@@ -166,7 +158,7 @@ private slots:
         QFETCH(int, selected);
         QFETCH(QStringList, after);
         QFETCH(QString, buttons);
-        fill(n);
+        fill_run_prgs(n);
         Tprograms d;
         d.show();
         QVERIFY(QTest::qWaitForWindowExposed(&d));
@@ -189,7 +181,7 @@ private slots:
     }
 
     void up_and_down() {
-        fill(3);
+        fill_run_prgs(3);
         Tprograms d;
         d.show();
         QVERIFY(QTest::qWaitForWindowExposed(&d));
@@ -221,7 +213,7 @@ private slots:
     }
 
     void no_selection_does_nothing() {
-        fill(3);
+        fill_run_prgs(3);
         Tprograms d;
         d.show();
         QVERIFY(QTest::qWaitForWindowExposed(&d));
@@ -260,7 +252,7 @@ private slots:
         QFETCH(int, row);
         QFETCH(int, button);
         QFETCH(int, flipped);
-        fill(3);
+        fill_run_prgs(3);
         Tprograms d;
         d.show();
         QVERIFY(QTest::qWaitForWindowExposed(&d));
@@ -278,7 +270,7 @@ private slots:
     }
     void double_click_and_space() {
         QFETCH(int, x);
-        fill(3);
+        fill_run_prgs(3);
         Tprograms d;
         d.show();
         QVERIFY(QTest::qWaitForWindowExposed(&d));
@@ -294,7 +286,7 @@ private slots:
     }
 
     void lines_are_drawn_with_their_ticks() {
-        fill(2); // p0 ticked, p1 not
+        fill_run_prgs(2); // p0 ticked, p1 not
         Tprograms d;
         d.show();
         QVERIFY(QTest::qWaitForWindowExposed(&d));
@@ -469,7 +461,7 @@ private slots:
         QFETCH(bool, accepted);
         QFETCH(QStringList, after);
         QFETCH(QString, buttons);
-        fill(n);
+        fill_run_prgs(n);
         edit_accepted = true; // stale from an earlier entry dialog
         Tprograms d;
         d.show();
