@@ -112,6 +112,18 @@ public:
         return FFilter->mapFromSource(FModel->index(path));
     }
 
+    // The model fills folders in the background, and siblings sorted in
+    // before the preset folder push it out of view: keep it in view while
+    // they arrive, until the user moves.
+    void keep_in_view(const QString& path) {
+        const auto follow = [this, path] {
+            const QModelIndex item = index_of(path);
+            if (item.isValid() && tree->currentIndex() == item) tree->scrollTo(item);
+        };
+        connect(FFilter, &QAbstractItemModel::rowsInserted, this, follow);
+        connect(FFilter, &QAbstractItemModel::layoutChanged, this, follow);
+    }
+
     QString path_of(const QModelIndex& item) const {
         return item.isValid() ? FModel->filePath(FFilter->mapToSource(item)) : QString();
     }
@@ -236,6 +248,7 @@ bool TBrowseFolder::Execute() {
             if (item.isValid()) {
                 d->tree->setCurrentIndex(item);
                 d->tree->scrollTo(item);
+                d->keep_in_view(preselect);
             }
         }
         if (CustomButtonVisible) create_custom_button(d);

@@ -193,6 +193,32 @@ private slots:
         QVERIFY(!bf.DialogHandle); // the dialog is gone
     }
 
+    // The preset folder's siblings arrive after the dialog shows; it stays in view.
+    void preset_folder_stays_in_view() {
+        QTemporaryDir many;
+        for (int i = 0; i < 300; ++i)
+            QVERIFY(QDir(many.path()).mkdir(QString::asprintf("d%03d", i)));
+        const QString preset = many.path() + "/d250";
+        TBrowseFolder bf;
+        bf.Directory = preset;
+        bool loaded = false, in_view = false;
+        when_modal("browse_folder", [&](QWidget* d) {
+            QTreeView* view = tree_of(d);
+            loaded = QTest::qWaitFor(
+                [&] { return view->model()->rowCount(item_of(d, many.path())) == 300; });
+            // Up and down is what scrolling decides; a deep folder may stick out sideways.
+            in_view = QTest::qWaitFor([&] {
+                const QRect item = view->visualRect(item_of(d, preset));
+                return item.isValid() && item.top() >= 0 &&
+                       item.bottom() <= view->viewport()->height();
+            });
+            cancel_of(d)->click();
+        });
+        QVERIFY(!bf.Execute());
+        QVERIFY(loaded);
+        QVERIFY(in_view);
+    }
+
     void ok_chooses_the_selected_folder_data() {
         QTest::addColumn<QString>("chosen");
         QTest::addColumn<QString>("name");
