@@ -19,6 +19,10 @@
 #include <algorithm>
 #include <cstdio>
 #include <ctime>
+#include <spawn.h>
+#include <sys/wait.h>
+
+extern char** environ;
 
 namespace {
 
@@ -156,6 +160,22 @@ int main(int argc, char* argv[]) {
     while (netlab::read_records(records).size() < std::size_t(count) && waited.elapsed() < 240000)
         wait_events(50);
 
+    // What the machine allows: the same programs from a bare posix_spawn loop.
+    for (const QString& f : QDir(records).entryList(QDir::Files))
+        QFile::remove(records + "/" + f);
+    std::vector<pid_t> bare(count, 0);
+    const qint64 bare0 = now_ns();
+    for (int i = 0; i < count; ++i) {
+        std::string number = std::to_string(i);
+        char* args[] = {const_cast<char*>(BKT_RECORDER), number.data(), nullptr};
+        posix_spawn(&bare[i], BKT_RECORDER, nullptr, nullptr, args, environ);
+    }
+    const qint64 bare_ns = now_ns() - bare0;
+    while (netlab::read_records(records).size() < std::size_t(count) && waited.elapsed() < 360000)
+        wait_events(50);
+    for (const pid_t pid : bare)
+        if (pid > 0) waitpid(pid, nullptr, 0);
+
     std::printf("%d entries, load average before: %s\n", count, qPrintable(load));
     std::printf("link up to connect event: %.0f ms\n", (connect_ns - up_ns) / 1e6);
     std::printf("connect event to last start: %.0f ms (%.2f ms a start)\n",
@@ -167,5 +187,7 @@ int main(int argc, char* argv[]) {
                 probe.longest_ns / 1e6, static_cast<long long>(bkt::LaunchQueue::turn.count()));
     std::printf("in table order: %s\n", ordered ? "yes" : "NO");
     std::printf("the same starts in one go would hold the event loop %.0f ms\n", loop_ns / 1e6);
+    std::printf("a bare posix_spawn loop starts them in %.0f ms (%.2f ms a start)\n", bare_ns / 1e6,
+                bare_ns / 1e6 / count);
     return 0;
 }

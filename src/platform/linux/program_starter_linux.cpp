@@ -3,13 +3,14 @@
 
 #include "platform/log.h"
 
-#include <QSocketNotifier>
 #include <QString>
+#include <algorithm>
 #include <cerrno>
 #include <csignal>
 #include <cstring>
 #include <fcntl.h>
 #include <spawn.h>
+#include <sys/epoll.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
 #include <sys/wait.h>
@@ -24,6 +25,11 @@ namespace {
 // Stored texts may hold anything; the log gets them quoted, on one line, and
 // bytes that are not UTF-8 as \xNN.
 QString shown(const std::string& bytes) {
+    // Most paths are plain ASCII: no decoding needed.
+    if (std::all_of(bytes.begin(), bytes.end(),
+                    [](char c) { return c >= 0x20 && c < 0x7f && c != '"' && c != '\\'; }))
+        return QLatin1Char('"') + QLatin1StringView(bytes.data(), qsizetype(bytes.size())) +
+               QLatin1Char('"');
     const QByteArray raw = QByteArray::fromStdString(bytes);
     const QString text = QString::fromUtf8(raw);
     QString out = QStringLiteral("\"");
@@ -123,26 +129,29 @@ std::string find_on_path(const std::string& name) {
     return {};
 }
 
-struct ChildReaper::Watched {
-    int pidfd;
-    std::unique_ptr<QSocketNotifier> notifier;
-};
-
 ChildReaper::ChildReaper() {
     FSweep.setInterval(1000);
     connect(&FSweep, &QTimer::timeout, this, &ChildReaper::sweep);
+    FEpoll = ::epoll_create1(EPOLL_CLOEXEC);
+    if (FEpoll < 0) {
+        qCInfo(lc_launch) << "children are reaped by the clock:" << error_text(errno);
+        return;
+    }
+    FEnded = std::make_unique<QSocketNotifier>(FEpoll, QSocketNotifier::Read);
+    connect(FEnded.get(), &QSocketNotifier::activated, this, &ChildReaper::reap_ended);
 }
 
 ChildReaper::~ChildReaper() {
     // The ones still running are left to whoever inherits them.
-    for (const auto& w : FWatched) {
+    for (const int pidfd : FWatched) {
         siginfo_t info{};
-        ::waitid(P_PIDFD, static_cast<id_t>(w->pidfd), &info, WEXITED | WNOHANG);
-        w->notifier.reset();
-        ::close(w->pidfd);
+        ::waitid(P_PIDFD, static_cast<id_t>(pidfd), &info, WEXITED | WNOHANG);
+        ::close(pidfd);
     }
     for (const pid_t pid : FUnwatched)
         ::waitpid(pid, nullptr, WNOHANG);
+    FEnded.reset();
+    if (FEpoll >= 0) ::close(FEpoll);
 }
 
 std::size_t ChildReaper::pending() const {
@@ -150,43 +159,52 @@ std::size_t ChildReaper::pending() const {
 }
 
 void ChildReaper::adopt(pid_t pid) {
-    // The child is ours and not reaped, so its number cannot be reused yet.
-    const long fd = pidfd_open(pid);
-    if (fd >= 0) {
-        watch(static_cast<int>(fd));
-        return;
-    }
+    if (watch(pid)) return;
     qCDebug(lc_launch) << "child" << pid << "watched by the clock:" << error_text(errno);
     FUnwatched.push_back(pid);
     if (!FSweep.isActive()) FSweep.start();
 }
 
-void ChildReaper::watch(int pidfd) {
-    auto w = std::make_unique<Watched>();
-    w->pidfd = pidfd;
-    w->notifier = std::make_unique<QSocketNotifier>(pidfd, QSocketNotifier::Read);
-    Watched* raw = w.get();
-    connect(w->notifier.get(), &QSocketNotifier::activated, this, [this, raw] {
-        siginfo_t info{};
-        const int r = ::waitid(P_PIDFD, static_cast<id_t>(raw->pidfd), &info, WEXITED | WNOHANG);
-        if (r == 0 && info.si_pid == 0) return; // not ended yet
-        if (r != 0 && errno == EINTR) return;
-        raw->notifier->setEnabled(false);
-        raw->notifier.release()->deleteLater();
-        ::close(raw->pidfd);
-        std::erase_if(FWatched, [raw](const auto& p) { return p.get() == raw; });
-    });
-    FWatched.push_back(std::move(w));
+bool ChildReaper::watch(pid_t pid) {
+    if (FEpoll < 0) return false;
+    // The child is ours and not reaped, so its number cannot be reused yet.
+    const int pidfd = static_cast<int>(pidfd_open(pid));
+    if (pidfd < 0) return false;
+    epoll_event event{};
+    event.events = EPOLLIN;
+    event.data.fd = pidfd;
+    if (::epoll_ctl(FEpoll, EPOLL_CTL_ADD, pidfd, &event) != 0) {
+        const int error = errno;
+        ::close(pidfd);
+        errno = error;
+        return false;
+    }
+    FWatched.insert(pidfd);
+    return true;
+}
+
+void ChildReaper::reap_ended() {
+    epoll_event events[64];
+    int ready = 0;
+    do {
+        ready = ::epoll_wait(FEpoll, events, 64, 0);
+        for (int i = 0; i < ready; ++i) {
+            const int pidfd = events[i].data.fd;
+            siginfo_t info{};
+            const int r = ::waitid(P_PIDFD, static_cast<id_t>(pidfd), &info, WEXITED | WNOHANG);
+            if (r == 0 && info.si_pid == 0) continue; // not ended yet
+            if (r != 0 && errno == EINTR) continue;
+            // Closing the last reference takes it out of the epoll set.
+            ::close(pidfd);
+            FWatched.erase(pidfd);
+        }
+    } while (ready == 64);
 }
 
 void ChildReaper::sweep() {
     std::erase_if(FUnwatched, [this](pid_t pid) {
         const pid_t r = ::waitpid(pid, nullptr, WNOHANG);
-        if (r == pid || (r < 0 && errno == ECHILD)) return true;
-        const long fd = pidfd_open(pid);
-        if (fd < 0) return false;
-        watch(static_cast<int>(fd));
-        return true;
+        return r == pid || (r < 0 && errno == ECHILD) || watch(pid);
     });
     if (FUnwatched.empty()) FSweep.stop();
 }

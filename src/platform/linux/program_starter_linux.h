@@ -4,18 +4,22 @@
 #include "core/launch.h"
 
 #include <QObject>
+#include <QSocketNotifier>
 #include <QTimer>
 #include <memory>
 #include <string>
 #include <sys/types.h>
+#include <unordered_set>
 #include <vector>
 
 namespace bkt {
 
 // Reaps the children it is given, and only those, so that neither a zombie is
 // left nor the reaping of Qt's own processes is disturbed. Each child is
-// watched through a process file descriptor; when none can be had (no file
-// descriptor left), it is looked at once a second until it has ended.
+// watched through a process file descriptor, all of them through one epoll
+// set, so a long list costs the event loop one notifier; a child that cannot
+// be watched so (no file descriptor left) is looked at once a second until it
+// has ended.
 class ChildReaper : public QObject {
     Q_OBJECT
 public:
@@ -26,11 +30,13 @@ public:
     std::size_t pending() const;
 
 private:
-    void watch(int pidfd);
+    bool watch(pid_t pid);
+    void reap_ended();
     void sweep();
 
-    struct Watched;
-    std::vector<std::unique_ptr<Watched>> FWatched;
+    int FEpoll = -1;
+    std::unique_ptr<QSocketNotifier> FEnded;
+    std::unordered_set<int> FWatched; // process file descriptors
     std::vector<pid_t> FUnwatched;
     QTimer FSweep;
 };
