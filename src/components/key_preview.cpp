@@ -27,6 +27,8 @@ bool KeyPreview::eventFilter(QObject* watched, QEvent* event) {
         // form: the form sees it once, where it first arrives. That is where a
         // key from the window system is still spontaneous, or else the focus.
         auto* widget = static_cast<QWidget*>(watched);
+        // A dialog the form opens is a window of its own, with its own keys.
+        if (widget->window() != parent()) return false;
         QWidget* focus = widget->window()->focusWidget();
         if (event->spontaneous() || widget == focus || (!focus && widget == widget->window()))
             return FHandler(static_cast<QKeyEvent*>(event));

@@ -7,6 +7,7 @@
 #include "platform/application.h"
 #include "version.h"
 
+#include <QDialog>
 #include <QLineEdit>
 #include <QPushButton>
 
@@ -162,6 +163,17 @@ private slots:
         QTest::keyClick(edit, Qt::Key_A);
         QTest::keyClick(edit, Qt::Key_B);
         QCOMPARE(edit->text(), QStringLiteral("b"));
+
+        // A dialog the form opens is a window of its own, with its own keys.
+        auto* dialog = new QDialog(&form);
+        auto* field = new QLineEdit(dialog);
+        dialog->show();
+        QVERIFY(QTest::qWaitForWindowExposed(dialog));
+        seen.clear();
+        QTest::keyClick(field, Qt::Key_A);
+        QTest::keyClick(dialog, Qt::Key_F1);
+        QCOMPARE(seen, QList<int>());
+        QCOMPARE(field->text(), QStringLiteral("a"));
     }
 
     void double_click_runs_default_item_only_while_menu_is_on() {
