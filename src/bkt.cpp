@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // Bokarti: starts the user's programs when a dial-up connection comes up.
-#include "components/radar.h"
 #include "core/monotonic_clock.h"
+#include "forms/application_setup.h"
 #include "forms/u_main.h"
 #include "forms/u_splash.h"
 #include "platform/application.h"
@@ -10,7 +10,6 @@
 
 #include <QApplication>
 #include <QCommandLineParser>
-#include <QLibraryInfo>
 #include <QTranslator>
 #include <cstdio>
 #include <exception>
@@ -43,20 +42,13 @@ constexpr const char* qt_options_with_value[] = {"platform",
                                                  "stylesheet"};
 constexpr const char* qt_flags[] = {"reverse", "widgetcount", "nograb", "dograb", "testability"};
 
-// Qt's own words (standard dialogs and buttons, the parser's messages) in the
-// program's language, where Debian's translations are installed.
-void install_qt_translation(QTranslator& texts) {
-    if (texts.load(QStringLiteral("qtbase_hu"), QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
-        QCoreApplication::installTranslator(&texts);
-}
-
 // --help and --version answer before anything needs a display, a tray, the
 // single-instance guard or the settings file. Returns the exit status when the
 // program should end here.
 std::optional<int> handle_command_line(int argc, char* argv[]) {
     QCoreApplication app(argc, argv);
     QTranslator qt_texts; // the parser's own words (Usage, Options, errors)
-    install_qt_translation(qt_texts);
+    bkt::install_qt_translation(qt_texts);
 
     QCommandLineParser parser;
     parser.setSingleDashWordOptionMode(QCommandLineParser::ParseAsLongOptions);
@@ -110,14 +102,8 @@ int main(int argc, char* argv[]) {
     }
 
     QApplication app(argc, argv);
-    QApplication::setApplicationName(QStringLiteral("Bokarti"));
-    // No display name: Qt would append it to every window title.
-    QApplication::setWindowIcon(bkt::radar_icon(0));
     QTranslator qt_texts;
-    install_qt_translation(qt_texts);
-    QApplication::setDesktopFileName(QStringLiteral("bkt"));
-    // Dialogs close without ending the program; only the main window does.
-    QApplication::setQuitOnLastWindowClosed(false);
+    bkt::set_up_application(qt_texts);
 
     const bkt::MonotonicClock clock;
     // The one owner of the main window: it lives until the message loop is
