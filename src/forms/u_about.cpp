@@ -7,6 +7,7 @@
 #include "components/form_style.h"
 #include "components/key_preview.h"
 #include "components/radar.h"
+#include "components/screen_centre.h"
 #include "version.h"
 
 #include <QApplication>
@@ -16,7 +17,6 @@
 #include <QLabel>
 #include <QPainter>
 #include <QPushButton>
-#include <QScreen>
 #include <QTimer>
 
 int logo_frame = 0;
@@ -123,7 +123,7 @@ Tabout::Tabout(int first_frame, QWidget* parent)
     });
     FormCreate();
     tm_logo->start();
-    if (const QScreen* screen = this->screen()) move(screen->geometry().center() - rect().center());
+    bkt::centre_on_screen(this);
 }
 
 void Tabout::FormCreate() {

@@ -4,6 +4,7 @@
 #include "components/button_pictures.h"
 #include "components/form_style.h"
 #include "components/key_preview.h"
+#include "components/screen_centre.h"
 #include "u_new.h"
 
 #include <QKeyEvent>
@@ -136,6 +137,7 @@ Tprograms::Tprograms(QWidget* parent) : QDialog(parent, bkt::fixed_dialog_flags)
     });
 
     FormCreate();
+    bkt::centre_on_screen(this);
     ls_programs->setFocus();
 }
 
@@ -182,7 +184,8 @@ bool Tprograms::open_entry(int index, bool is_new) {
     edit_is_new = is_new;
     // A leftover acceptance must not add or change an entry.
     edit_accepted = false;
-    auto* dialog = new Tnew();
+    // Over the list and on top of it, sharing its taskbar entry.
+    auto* dialog = new Tnew(this);
     connect(dialog, &Tnew::help_requested, this, &Tprograms::help_requested);
     dialog->setAttribute(Qt::WA_DeleteOnClose);
     dialog->exec();

@@ -3,6 +3,7 @@
 
 #include "components/key_preview.h"
 #include "components/radar.h"
+#include "components/screen_centre.h"
 #include "core/startup.h"
 
 #include <QCloseEvent>
@@ -10,7 +11,6 @@
 #include <QEventLoop>
 #include <QKeyEvent>
 #include <QLabel>
-#include <QScreen>
 #include <QTimer>
 
 std::chrono::milliseconds splash_started{0};
@@ -27,7 +27,7 @@ Tsplash::Tsplash(const bkt::MonotonicClock& clock, QWidget* parent)
         return false;
     });
     FormCreate();
-    if (const QScreen* screen = this->screen()) move(screen->geometry().center() - rect().center());
+    bkt::centre_on_screen(this);
 }
 
 void Tsplash::FormCreate() {

@@ -67,8 +67,10 @@ private slots:
                                               {"bbt_ok", {232, 8, 67, 33}}});
         QVERIFY2(faults.isEmpty(), qPrintable(faults));
         QCOMPARE(box.windowTitle(), QStringLiteral("Névjegy"));
+        box.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&box));
         const QPoint centre = box.screen()->geometry().center();
-        QVERIFY((box.geometry().center() - centre).manhattanLength() <= 2);
+        QVERIFY((box.frameGeometry().center() - centre).manhattanLength() <= 2);
         QCOMPARE(box.lb_programname->text(), QStringLiteral("Bokarti"));
         QVERIFY(box.lb_programname->font().bold());
         QVERIFY(!box.lb_programmaker->font().bold());

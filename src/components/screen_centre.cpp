@@ -1,0 +1,71 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "screen_centre.h"
+
+#include <QEvent>
+#include <QMargins>
+#include <QPointer>
+#include <QScreen>
+#include <QWidget>
+#include <QWindow>
+
+namespace bkt {
+
+namespace {
+
+class ScreenCentre : public QObject {
+public:
+    explicit ScreenCentre(QWidget* window) : QObject(window), FWindow(window) {
+        window->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override {
+        switch (event->type()) {
+        case QEvent::Show:
+            place();
+            break;
+        case QEvent::Move:
+        case QEvent::WindowActivate:
+        case QEvent::Paint:
+            // Only a frame that turned out other than assumed moves the window
+            // again; the user's own moves keep the frame as it was.
+            if (FWindow->isVisible() && frame_margins() != FMargins) place();
+            break;
+        default:
+            break;
+        }
+        return false;
+    }
+
+private:
+    QMargins frame_margins() const {
+        const QWindow* handle = FWindow->windowHandle();
+        return handle ? handle->frameMargins() : QMargins();
+    }
+
+    void place() {
+        const QScreen* screen = FWindow->screen();
+        if (!screen) return;
+        FMargins = frame_margins();
+        const QRect frame(QPoint(), FWindow->size().grownBy(FMargins));
+        const QPoint frame_corner = screen->geometry().center() - frame.center();
+        // Placed by the window itself: where Qt has the frame wrong, a
+        // frame-inclusive move lands off by the frame.
+        QWindow* handle = FWindow->windowHandle();
+        if (handle && FWindow->isVisible())
+            handle->setPosition(frame_corner + QPoint(FMargins.left(), FMargins.top()));
+        else
+            FWindow->move(frame_corner);
+    }
+
+    QWidget* FWindow;
+    QMargins FMargins;
+};
+
+} // namespace
+
+void centre_on_screen(QWidget* window) {
+    new ScreenCentre(window);
+}
+
+} // namespace bkt

@@ -1,0 +1,163 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// The dialogs as a real window manager (openbox) frames them, read back from
+// the X server: titles, the window icon, centring by the frame, and the entry
+// dialog kept over the list it was opened from.
+#include "fakes.h"
+#include "forms/application_setup.h"
+#include "forms/u_about.h"
+#include "forms/u_main.h"
+#include "forms/u_new.h"
+#include "forms/u_programs.h"
+#include "modal.h"
+#include "session.h"
+
+#include <QApplication>
+#include <QMap>
+#include <QScreen>
+#include <QTest>
+#include <QTranslator>
+
+namespace {
+
+// A tool's output, as text.
+QString run(const QString& program, const QStringList& arguments) {
+    QProcess p;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("LC_ALL"), QStringLiteral("C.UTF-8"));
+    p.setProcessEnvironment(env);
+    p.start(program, arguments);
+    if (!p.waitForFinished(5000)) return {};
+    return QString::fromUtf8(p.readAllStandardOutput()).trimmed();
+}
+
+QString property(WId window, const char* name) {
+    return run(QStringLiteral("xprop"),
+               {"-id", QString::number(window), "-notype", QString::fromLatin1(name)});
+}
+
+// The window's frame on the screen, as the window manager drew it; empty
+// while the window is not framed yet.
+QRect frame_on_screen(WId window) {
+    const QString extents = property(window, "_NET_FRAME_EXTENTS").section('=', 1);
+    const QStringList sides = extents.split(',', Qt::SkipEmptyParts);
+    if (sides.size() != 4) return {};
+    // The client's place on the screen, from xwininfo: xdotool adds the
+    // frame's offset to it once more.
+    QMap<QString, int> value;
+    const QString info = run(QStringLiteral("xwininfo"), {"-id", QString::number(window)});
+    for (const QString& line : info.split('\n'))
+        value[line.section(':', 0, 0).trimmed()] = line.section(':', 1).trimmed().toInt();
+    const int left = sides[0].trimmed().toInt(), right = sides[1].trimmed().toInt();
+    const int top = sides[2].trimmed().toInt(), bottom = sides[3].trimmed().toInt();
+    return {value["Absolute upper-left X"] - left, value["Absolute upper-left Y"] - top,
+            value["Width"] + left + right, value["Height"] + top + bottom};
+}
+
+// Waits for the window to settle where the window manager keeps it.
+QRect settled_frame(WId window) {
+    QRect last, now;
+    // A window that never settles is reported by the comparisons after.
+    (void)QTest::qWaitFor(
+        [&] {
+            now = frame_on_screen(window);
+            const bool same = !now.isEmpty() && now == last;
+            last = now;
+            return same;
+        },
+        5000);
+    QTest::qWait(300);
+    return frame_on_screen(window);
+}
+
+QString title(WId window) {
+    // _NET_WM_NAME = "text"
+    const QString line = property(window, "_NET_WM_NAME");
+    return line.section('=', 1).trimmed().remove(0, 1).chopped(1);
+}
+
+bool has_icon(WId window) {
+    return property(window, "_NET_WM_ICON").contains('=');
+}
+
+QString transient_for(WId window) {
+    return property(window, "WM_TRANSIENT_FOR").section('#', 1).trimmed();
+}
+
+// What is wrong with a dialog as the window manager shows it.
+QStringList faults_of(QWidget* dialog, const QString& caption) {
+    QStringList faults;
+    const WId id = dialog->winId();
+    const QRect frame = settled_frame(id);
+    const QPoint centre = dialog->screen()->geometry().center();
+    if (frame.isEmpty()) {
+        faults << caption + ": never framed";
+    } else if ((frame.center() - centre).manhattanLength() > 2) {
+        faults << QStringLiteral("%1: frame %2,%3 %4x%5 is not centred")
+                      .arg(caption)
+                      .arg(frame.x())
+                      .arg(frame.y())
+                      .arg(frame.width())
+                      .arg(frame.height());
+    }
+    if (title(id) != caption) faults << caption + ": title is " + title(id);
+    if (!has_icon(id)) faults << caption + ": no window icon";
+    return faults;
+}
+
+} // namespace
+
+class TestWindowSession : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase() {
+        need_programs({"openbox", "xprop", "xwininfo"}, "openbox, x11-utils");
+        FPrograms.start(QStringLiteral("openbox"), {QStringLiteral("--sm-disable")});
+        // A window manager is up once it names its check window on the root.
+        QVERIFY(QTest::qWaitFor(
+            [] {
+                return run(QStringLiteral("xprop"), {"-root", "_NET_SUPPORTING_WM_CHECK"})
+                    .contains(QLatin1String("window id"));
+            },
+            10000));
+        bkt::set_up_application(FQtTexts);
+    }
+
+    void dialogs_under_a_window_manager() {
+        MainFixture fx;
+        Tmain w(fx.services());
+        QStringList faults;
+        when_modal("programs", [&](QWidget* list) {
+            faults << faults_of(list, QStringLiteral("Futtatandó programok"));
+            const QRect list_frame = frame_on_screen(list->winId());
+            when_modal("new", [&](QWidget* entry) {
+                const WId id = entry->winId();
+                const QRect frame = settled_frame(id);
+                if (frame != list_frame) faults << "the entry dialog does not lie over the list";
+                const QString caption = QStringLiteral("Futtatandó programok - Új program");
+                if (title(id) != caption) faults << "entry dialog: title is " + title(id);
+                if (!has_icon(id)) faults << "entry dialog: no window icon";
+                if (transient_for(id) != QStringLiteral("0x%1").arg(list->winId(), 0, 16))
+                    faults << "the entry dialog is not kept over the list";
+                entry->close();
+            });
+            static_cast<Tprograms*>(list)->bbt_add->click();
+            list->close();
+        });
+        w.pm_run_programsClick();
+
+        when_modal("about", [&](QWidget* about) {
+            faults << faults_of(about, QStringLiteral("Névjegy"));
+            about->close();
+        });
+        w.pm_aboutClick();
+        QVERIFY2(faults.isEmpty(), qPrintable(faults.join('\n')));
+    }
+
+private:
+    Programs FPrograms;
+    QTranslator FQtTexts;
+};
+
+QTEST_MAIN(TestWindowSession)
+#include "test_window_session.moc"
