@@ -13,7 +13,6 @@
 
 #include <QApplication>
 #include <QMap>
-#include <QScreen>
 #include <QTest>
 #include <QTranslator>
 
@@ -53,6 +52,14 @@ QRect frame_on_screen(WId window) {
             value["Width"] + left + right, value["Height"] + top + bottom};
 }
 
+// In the X server's pixels, which a scale factor makes other than Qt's.
+QPoint screen_centre() {
+    QMap<QString, int> value;
+    for (const QString& line : run(QStringLiteral("xwininfo"), {"-root"}).split('\n'))
+        value[line.section(':', 0, 0).trimmed()] = line.section(':', 1).trimmed().toInt();
+    return QRect(0, 0, value["Width"], value["Height"]).center();
+}
+
 // Waits for the window to settle where the window manager keeps it.
 QRect settled_frame(WId window) {
     QRect last, now;
@@ -88,7 +95,7 @@ QStringList faults_of(QWidget* dialog, const QString& caption) {
     QStringList faults;
     const WId id = dialog->winId();
     const QRect frame = settled_frame(id);
-    const QPoint centre = dialog->screen()->geometry().center();
+    const QPoint centre = screen_centre();
     if (frame.isEmpty()) {
         faults << caption + ": never framed";
     } else if ((frame.center() - centre).manhattanLength() > 2) {
@@ -133,7 +140,16 @@ private slots:
             when_modal("new", [&](QWidget* entry) {
                 const WId id = entry->winId();
                 const QRect frame = settled_frame(id);
-                if (frame != list_frame) faults << "the entry dialog does not lie over the list";
+                // Qt keeps window places in whole logical pixels: scaled up, a
+                // border one pixel wide is half of one, and may round either way.
+                const int slack = entry->devicePixelRatio() > 1 ? 1 : 0;
+                if (frame.size() != list_frame.size() ||
+                    (frame.topLeft() - list_frame.topLeft()).manhattanLength() > slack)
+                    faults << QStringLiteral("the entry dialog lies at %1,%2, the list at %3,%4")
+                                  .arg(frame.x())
+                                  .arg(frame.y())
+                                  .arg(list_frame.x())
+                                  .arg(list_frame.y());
                 const QString caption = QStringLiteral("Futtatandó programok - Új program");
                 if (title(id) != caption) faults << "entry dialog: title is " + title(id);
                 if (!has_icon(id)) faults << "entry dialog: no window icon";
