@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The small pictures of the dialogs' buttons and the list's tick boxes, drawn
-// by code at their pixel sizes so each pixel is placed on purpose.
+// by code on a grid of their own sizes so each pixel is placed on purpose, and
+// drawn anew for the device pixel ratio of the screen that shows them.
 #pragma once
 
 #include <QIcon>
@@ -8,8 +9,9 @@
 
 namespace bkt {
 
-// 13 x 13: a black frame two pixels wide around a white 9 x 9 square, ticked or not.
-QPixmap tick_box_picture(bool ticked);
+// 13 x 13: a black frame two pixels wide around a white 9 x 9 square, ticked or
+// not; at a ratio above 1 it has that many device pixels per pixel of the grid.
+QPixmap tick_box_picture(bool ticked, qreal device_pixel_ratio = 1.0);
 
 QIcon add_picture();    // 13 x 13, blue plus sign
 QIcon modify_picture(); // 16 x 16, dark blue curved arrow

@@ -106,7 +106,7 @@ Tprograms::Tprograms(QWidget* parent) : QDialog(parent, bkt::fixed_dialog_flags)
         auto* im = new QLabel(this);
         im->setObjectName(QLatin1String(name));
         im->setGeometry(left, 184, 13, 13);
-        im->setPixmap(bkt::tick_box_picture(ticked));
+        im->setPixmap(bkt::tick_box_picture(ticked, im->devicePixelRatioF()));
         im->hide();
         return im;
     };
