@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "URLLabel.h"
 
+#include <QApplication>
 #include <QDesktopServices>
 #include <QEvent>
 #include <QUrl>
@@ -23,6 +24,18 @@ void open_url_on_desktop(const QString& url) {
     if (text.isEmpty()) return;
     const QUrl target = QUrl::fromUserInput(text);
     if (target.isValid()) QDesktopServices::openUrl(target);
+}
+
+// Black and blue were chosen for a light window and can hardly be read on a
+// dark one, so a dark theme (its text lighter than its window) gets its own
+// text and link colours. A link it left at the light default, darker than the
+// window, gives way to the text colour: the underline still shows the hover.
+QColor link_colour_shown(const QColor& stored, bool hovered, const QPalette& window) {
+    const QColor text = window.color(QPalette::Active, QPalette::WindowText);
+    const int background = qGray(window.color(QPalette::Active, QPalette::Window).rgb());
+    if (qGray(text.rgb()) <= background) return stored;
+    const QColor link = window.color(QPalette::Active, QPalette::Link);
+    return hovered && qGray(link.rgb()) > background ? link : text;
 }
 
 } // namespace bkt
@@ -51,7 +64,7 @@ TCustomFont TURLLabel::font_attributes() const {
     const qreal dpi = logicalDpiY();
     TCustomFont a;
     a.CharSet = FCharSet;
-    a.Color = palette().color(QPalette::WindowText);
+    a.Color = FColor;
     if (f.pixelSize() > 0) {
         a.Height = -f.pixelSize();
         a.Size = qRound(f.pixelSize() * 72.0 / dpi);
@@ -71,9 +84,19 @@ TCustomFont TURLLabel::font_attributes() const {
 }
 
 void TURLLabel::set_font_color(const QColor& color) {
+    FColor = color;
+    show_colour();
+}
+
+void TURLLabel::show_colour() {
+    const QWidget* window = parentWidget();
+    const QPalette around = window ? window->palette() : QApplication::palette(this);
     QPalette p = palette();
-    p.setColor(QPalette::WindowText, color);
+    p.setColor(QPalette::WindowText, bkt::link_colour_shown(FColor, FHovered, around));
+    // Setting the palette sends a palette change back here.
+    FShowingColour = true;
     setPalette(p);
+    FShowingColour = false;
 }
 
 void TURLLabel::set_font_height(int height) {
@@ -159,4 +182,6 @@ void TURLLabel::mousePressEvent(QMouseEvent* event) {
 void TURLLabel::changeEvent(QEvent* event) {
     QLabel::changeEvent(event);
     if (event->type() == QEvent::FontChange && AutoSize) adjustSize();
+    // A new theme, or a new window to sit on.
+    if (event->type() == QEvent::PaletteChange && !FShowingColour) show_colour();
 }

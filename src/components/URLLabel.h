@@ -6,6 +6,7 @@
 #include <QColor>
 #include <QFlags>
 #include <QLabel>
+#include <QPalette>
 #include <QString>
 #include <cstdint>
 #include <functional>
@@ -25,6 +26,10 @@ using UrlOpener = std::function<void(const QString& url)>;
 void set_url_opener(UrlOpener opener);
 // The desktop opener: blank and unparsable addresses are ignored silently.
 void open_url_on_desktop(const QString& url);
+
+// The colour a link label draws with, given the colour it keeps (its font's,
+// or the hover font's while hovered) and the palette of the window it sits on.
+QColor link_colour_shown(const QColor& stored, bool hovered, const QPalette& window);
 
 } // namespace bkt
 Q_DECLARE_OPERATORS_FOR_FLAGS(bkt::FontStyles)
@@ -49,6 +54,8 @@ public:
     bool operator==(const TCustomFont&) const = default;
 };
 
+// The font colours are kept as set (black, blue while hovered); what is drawn
+// follows the window's palette, see bkt::link_colour_shown.
 class TURLLabel : public QLabel {
     Q_OBJECT
 public:
@@ -79,9 +86,12 @@ protected:
 
 private:
     void apply_font(const TCustomFont& from);
+    void show_colour();
 
     TCustomFont SavedFont;
     bool FHovered = false;
+    QColor FColor = Qt::black;
+    bool FShowingColour = false;
     std::uint8_t FCharSet = bkt::default_charset;
     bkt::FontPitch FPitch = bkt::FontPitch::Default;
 };

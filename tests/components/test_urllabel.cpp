@@ -1,10 +1,15 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "components/URLLabel.h"
 
+#include <QApplication>
+#include <QCursor>
 #include <QDesktopServices>
 #include <QEnterEvent>
+#include <QStyle>
+#include <QStyleFactory>
 #include <QTest>
 #include <QUrl>
+#include <memory>
 
 namespace {
 
@@ -20,6 +25,53 @@ void leave(QWidget* w) {
 
 int pixels_for_points(const QWidget* w, int points) {
     return qRound(points * w->logicalDpiY() / 72.0);
+}
+
+QPalette palette_of(const QColor& window, const QColor& text, const QColor& link) {
+    QPalette p(window, window);
+    p.setColor(QPalette::WindowText, text);
+    p.setColor(QPalette::Link, link);
+    return p;
+}
+
+// The dark palette Fusion is usually given for a dark theme.
+QPalette dark_palette() {
+    return palette_of(QColor(53, 53, 53), Qt::white, QColor(42, 130, 218));
+}
+
+// The program's palette for a while; Qt hands it to the windows as posted events.
+class AppPalette {
+public:
+    explicit AppPalette(const QPalette& palette) { QApplication::setPalette(palette); }
+    ~AppPalette() {
+        QApplication::setPalette(FBefore);
+        QCoreApplication::processEvents();
+    }
+
+private:
+    QPalette FBefore = QApplication::palette();
+};
+
+// What the label shows on its form: the pixels drawn in the colour looked for,
+// and those darker than the form's face (ink no dark window lets one read).
+struct Ink {
+    int in_colour = 0;
+    int darker_than_face = 0;
+};
+
+Ink ink_of(QWidget* form, const TURLLabel* l, const QColor& colour) {
+    const QImage shot = form->grab(l->geometry()).toImage();
+    const int face = qGray(form->palette().color(QPalette::Window).rgb());
+    Ink ink;
+    for (int y = 0; y < shot.height(); ++y)
+        for (int x = 0; x < shot.width(); ++x) {
+            const QColor c = shot.pixelColor(x, y);
+            ink.in_colour += qAbs(c.red() - colour.red()) + qAbs(c.green() - colour.green()) +
+                                 qAbs(c.blue() - colour.blue()) <
+                             24;
+            ink.darker_than_face += qGray(c.rgb()) < face - 8;
+        }
+    return ink;
 }
 
 } // namespace
@@ -146,6 +198,123 @@ private slots:
         leave(l);
         QCOMPARE(l->palette().color(QPalette::WindowText), QColor(Qt::darkGreen));
         QVERIFY(!l->font().underline());
+    }
+
+    // The colours a form keeps are black and blue; a dark window shows its
+    // own text and link colours instead, a light one exactly the kept ones.
+    void colour_shown_on_a_palette_data() {
+        QTest::addColumn<QPalette>("window");
+        QTest::addColumn<QColor>("stored");
+        QTest::addColumn<QColor>("normal");
+        QTest::addColumn<QColor>("hovered");
+
+        const QColor black(Qt::black);
+        const QColor blue(Qt::blue);
+        const QColor white(Qt::white);
+        const std::unique_ptr<QStyle> fusion(QStyleFactory::create(QStringLiteral("Fusion")));
+        QTest::newRow("Qt's default palette") << QPalette() << black << black << blue;
+        QTest::newRow("Fusion's standard palette")
+            << fusion->standardPalette() << black << black << blue;
+        QTest::newRow("white window, black text")
+            << palette_of(Qt::white, Qt::black, Qt::blue) << black << black << blue;
+        QTest::newRow("a form's own colour on a light window")
+            << QPalette() << QColor(Qt::darkRed) << QColor(Qt::darkRed) << blue;
+        QTest::newRow("mid-grey window, black text")
+            << palette_of(QColor(128, 128, 128), Qt::black, Qt::blue) << black << black << blue;
+        QTest::newRow("typical dark palette")
+            << dark_palette() << black << white << QColor(42, 130, 218);
+        QTest::newRow("a form's own colour on a dark window")
+            << dark_palette() << QColor(Qt::darkRed) << white << QColor(42, 130, 218);
+        QTest::newRow("near-black window")
+            << palette_of(QColor(12, 12, 12), QColor(220, 220, 220), QColor(120, 180, 255)) << black
+            << QColor(220, 220, 220) << QColor(120, 180, 255);
+        QTest::newRow("mid-grey window, white text")
+            << palette_of(QColor(128, 128, 128), Qt::white, QColor(200, 230, 255)) << black << white
+            << QColor(200, 230, 255);
+        // Built from its button and window colours, a palette keeps Qt's blue
+        // link, too dark on this window.
+        QTest::newRow("dark window, link left blue")
+            << QPalette(QColor(53, 53, 53), QColor(53, 53, 53)) << black << white << white;
+    }
+
+    void colour_shown_on_a_palette() {
+        QFETCH(QPalette, window);
+        QFETCH(QColor, stored);
+        QFETCH(QColor, normal);
+        QFETCH(QColor, hovered);
+        QCOMPARE(bkt::link_colour_shown(stored, false, window), normal);
+        QCOMPARE(bkt::link_colour_shown(Qt::blue, true, window), hovered);
+    }
+
+    // What is drawn on a dark window can be read; what the label keeps, and
+    // the hover swap, stay as they are on a light one.
+    void draws_readable_on_a_dark_window() {
+        const QPalette dark = dark_palette();
+        QWidget form;
+        form.setPalette(dark);
+        form.setGeometry(100, 100, 240, 40);
+        auto* l = new TURLLabel(&form);
+        l->setCaption(QStringLiteral("mailto:someone@example.org"));
+        l->move(8, 8);
+        QCursor::setPos(0, 0); // not over the label: hovering is done by hand here
+        form.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&form));
+
+        const TCustomFont normal = l->font_attributes();
+        QCOMPARE(normal.Color, QColor(Qt::black));
+        QCOMPARE(l->palette().color(QPalette::WindowText), QColor(Qt::white));
+        Ink ink = ink_of(&form, l, Qt::white);
+        QVERIFY2(ink.in_colour > 10 && ink.darker_than_face == 0,
+                 qPrintable(QStringLiteral("%1 white, %2 dark pixels")
+                                .arg(ink.in_colour)
+                                .arg(ink.darker_than_face)));
+
+        enter(l);
+        QCOMPARE(l->font_attributes().Color, QColor(Qt::blue));
+        QCOMPARE(l->MouseOverFont.Color, QColor(Qt::blue));
+        ink = ink_of(&form, l, dark.color(QPalette::Link));
+        QVERIFY(ink.in_colour > 10 && ink.darker_than_face == 0);
+
+        leave(l);
+        QVERIFY(l->font_attributes() == normal);
+        QCOMPARE(l->MouseOverFont.Color, QColor(Qt::blue));
+        QVERIFY(ink_of(&form, l, Qt::white).in_colour > 10);
+
+        // The same label on a light window: black ink, as always.
+        form.setPalette(QPalette());
+        ink = ink_of(&form, l, Qt::black);
+        QVERIFY(ink.in_colour > 10 && ink.darker_than_face > 10);
+    }
+
+    // A theme switched while the label is open, and a label moved to a
+    // window: what it draws follows; what it keeps does not move.
+    void follows_the_palette_of_its_window() {
+        QWidget form;
+        auto* l = new TURLLabel(&form);
+        const auto shown = [l] { return l->palette().color(QPalette::WindowText); };
+        QCOMPARE(shown(), QColor(Qt::black));
+        form.setPalette(dark_palette());
+        QCOMPARE(shown(), QColor(Qt::white));
+        enter(l);
+        QCOMPARE(shown(), QColor(42, 130, 218));
+        form.setPalette(QPalette());
+        QCOMPARE(shown(), QColor(Qt::blue));
+        leave(l);
+        QCOMPARE(shown(), QColor(Qt::black));
+        QCOMPARE(l->font_attributes().Color, QColor(Qt::black));
+
+        {
+            // The whole program's palette, as a desktop theme change sets it.
+            AppPalette theme(dark_palette());
+            QTRY_COMPARE(shown(), QColor(Qt::white));
+        }
+        QTRY_COMPARE(shown(), QColor(Qt::black));
+
+        QWidget dark_form;
+        dark_form.setPalette(dark_palette());
+        l->setParent(&dark_form);
+        QCOMPARE(shown(), QColor(Qt::white));
+        QCOMPARE(l->font_attributes().Color, QColor(Qt::black));
     }
 
     void press_hands_url_to_opener_data() {
