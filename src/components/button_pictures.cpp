@@ -1,14 +1,13 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "button_pictures.h"
 
-#include <QApplication>
+#include "icon_engines.h"
+
 #include <QIconEngine>
 #include <QList>
 #include <QPainter>
 #include <QPainterPath>
 #include <QPolygon>
-#include <QStyle>
-#include <QStyleOption>
 #include <functional>
 
 namespace bkt {
@@ -69,24 +68,15 @@ public:
 
     void paint(QPainter* painter, const QRect& rect, QIcon::Mode mode,
                QIcon::State state) override {
-        const int side = qMin(rect.width(), rect.height());
-        const qreal ratio = painter->device() ? painter->device()->devicePixelRatioF() : 1.0;
-        const QRect square(rect.x() + (rect.width() - side) / 2,
-                           rect.y() + (rect.height() - side) / 2, side, side);
-        const int pixels = qRound(side * ratio);
-        painter->drawPixmap(square, scaledPixmap(QSize(pixels, pixels), mode, state, ratio));
+        paint_centred_square(painter, rect, [&](int pixels, qreal ratio) {
+            return scaledPixmap(QSize(pixels, pixels), mode, state, ratio);
+        });
     }
 
 private:
     QPixmap make(int pixels, QIcon::Mode mode) const {
         if (mode == QIcon::Disabled && FDisabled) return drawn(FSide, pixels, FDisabled);
-        QPixmap normal = drawn(FSide, pixels, FNormal);
-        if (mode == QIcon::Normal || !qobject_cast<QApplication*>(QCoreApplication::instance()))
-            return normal;
-        // As for a picture given as pixels: the style greys it or tints it.
-        QStyleOption option;
-        option.palette = QApplication::palette();
-        return QApplication::style()->generatedIconPixmap(mode, normal, &option);
+        return styled_for_mode(mode, drawn(FSide, pixels, FNormal));
     }
 
     struct Kept {

@@ -1,13 +1,11 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "radar.h"
+#include "icon_engines.h"
 #include "version.h"
 
-#include <QApplication>
 #include <QIconEngine>
 #include <QMap>
 #include <QPainter>
-#include <QStyle>
-#include <QStyleOption>
 #include <QtMath>
 
 namespace bkt {
@@ -80,21 +78,14 @@ public:
             if (FPixmaps.size() >= 8) FPixmaps.clear(); // a caller asking for ever new sizes
             kept = FPixmaps.insert(side, QPixmap::fromImage(radar_image(FFrame, side)));
         }
-        if (mode != QIcon::Disabled || !qobject_cast<QApplication*>(QCoreApplication::instance()))
-            return *kept;
-        QStyleOption option;
-        option.palette = QApplication::palette();
-        return QApplication::style()->generatedIconPixmap(mode, *kept, &option);
+        return mode == QIcon::Disabled ? styled_for_mode(mode, *kept) : *kept;
     }
 
     void paint(QPainter* painter, const QRect& rect, QIcon::Mode mode,
                QIcon::State state) override {
-        const int side = qMin(rect.width(), rect.height());
-        const qreal ratio = painter->device() ? painter->device()->devicePixelRatioF() : 1.0;
-        const QRect square(rect.x() + (rect.width() - side) / 2,
-                           rect.y() + (rect.height() - side) / 2, side, side);
-        const int pixels = qRound(side * ratio);
-        painter->drawPixmap(square, pixmap(QSize(pixels, pixels), mode, state));
+        paint_centred_square(painter, rect, [&](int pixels, qreal) {
+            return pixmap(QSize(pixels, pixels), mode, state);
+        });
     }
 
 private:

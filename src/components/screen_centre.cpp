@@ -3,7 +3,6 @@
 
 #include <QEvent>
 #include <QMargins>
-#include <QPointer>
 #include <QScreen>
 #include <QWidget>
 #include <QWindow>

@@ -34,6 +34,14 @@ QString property(WId window, const char* name) {
                {"-id", QString::number(window), "-notype", QString::fromLatin1(name)});
 }
 
+// xwininfo's "name: number" lines, by name.
+QMap<QString, int> window_info(const QStringList& which) {
+    QMap<QString, int> value;
+    for (const QString& line : run(QStringLiteral("xwininfo"), which).split('\n'))
+        value[line.section(':', 0, 0).trimmed()] = line.section(':', 1).trimmed().toInt();
+    return value;
+}
+
 // The window's frame on the screen, as the window manager drew it; empty
 // while the window is not framed yet.
 QRect frame_on_screen(WId window) {
@@ -42,10 +50,7 @@ QRect frame_on_screen(WId window) {
     if (sides.size() != 4) return {};
     // The client's place on the screen, from xwininfo: xdotool adds the
     // frame's offset to it once more.
-    QMap<QString, int> value;
-    const QString info = run(QStringLiteral("xwininfo"), {"-id", QString::number(window)});
-    for (const QString& line : info.split('\n'))
-        value[line.section(':', 0, 0).trimmed()] = line.section(':', 1).trimmed().toInt();
+    const QMap<QString, int> value = window_info({"-id", QString::number(window)});
     const int left = sides[0].trimmed().toInt(), right = sides[1].trimmed().toInt();
     const int top = sides[2].trimmed().toInt(), bottom = sides[3].trimmed().toInt();
     return {value["Absolute upper-left X"] - left, value["Absolute upper-left Y"] - top,
@@ -54,9 +59,7 @@ QRect frame_on_screen(WId window) {
 
 // In the X server's pixels, which a scale factor makes other than Qt's.
 QPoint screen_centre() {
-    QMap<QString, int> value;
-    for (const QString& line : run(QStringLiteral("xwininfo"), {"-root"}).split('\n'))
-        value[line.section(':', 0, 0).trimmed()] = line.section(':', 1).trimmed().toInt();
+    const QMap<QString, int> value = window_info({"-root"});
     return QRect(0, 0, value["Width"], value["Height"]).center();
 }
 
