@@ -259,6 +259,33 @@ private slots:
         QCOMPARE(shell_leftovers(), QStringList());
     }
 
+    // A skipped entry's log line: one line, quoted, whatever the path holds.
+    void log_shows_paths_on_one_line_data() {
+        QTest::addColumn<QByteArray>("path");
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("plain") << QByteArray("/no/such/prog ram") << "\"/no/such/prog ram\"";
+        QTest::newRow("quote and backslash")
+            << QByteArray("/no/\"q\"\\x") << "\"/no/\\\"q\\\"\\\\x\"";
+        QTest::newRow("line break") << QByteArray("/no/a\nb") << "\"/no/a\\x0ab\"";
+        QTest::newRow("UTF-8") << QByteArray("/no/árvíz") << "\"/no/árvíz\"";
+        QTest::newRow("Latin-2") << QByteArray("/no/\xe1rv\xedz") << "\"/no/\\xe1rv\\xedz\"";
+        QTest::newRow("DEL") << QByteArray("/no/a\x7f") << "\"/no/a\\x7f\"";
+    }
+
+    void log_shows_paths_on_one_line() {
+        QFETCH(QByteArray, path);
+        QFETCH(QString, shown);
+        static QStringList lines;
+        lines.clear();
+        const QtMessageHandler next = qInstallMessageHandler(
+            [](QtMsgType, const QMessageLogContext& context, const QString& text) {
+                if (qstrcmp(context.category, "bkt.launch") == 0) lines.append(text);
+            });
+        FStarter.open(path.toStdString(), "", "");
+        qInstallMessageHandler(next);
+        QCOMPARE(lines, QStringList{"skipped " + shown + " - no such file"});
+    }
+
     void no_zombies_after_a_batch_data() {
         QTest::addColumn<bool>("starved");
         QTest::newRow("file descriptors to spare") << false;
