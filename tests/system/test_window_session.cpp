@@ -18,8 +18,12 @@
 
 namespace {
 
-// A tool's output, as text.
+// An X tool's output, as text.
 QString run(const QString& program, const QStringList& arguments) {
+    // Qt grabs the server while it looks for a tray and queues the ungrab
+    // until its next flush; a tool started before that waits on the grab,
+    // and so does the window manager.
+    QGuiApplication::sync();
     QProcess p;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(QStringLiteral("LC_ALL"), QStringLiteral("C.UTF-8"));
@@ -130,6 +134,21 @@ private slots:
                     .contains(QLatin1String("window id"));
             },
             10000));
+        // Openbox names its check window before it has finished starting, and
+        // a window mapped in between can sit unframed until some later event
+        // wakes it. So a probe is shown until it is framed, and each look
+        // touches the root window to wake the window manager.
+        QWidget probe;
+        probe.resize(40, 40);
+        probe.show();
+        QVERIFY2(QTest::qWaitFor(
+                     [&] {
+                         run(QStringLiteral("xprop"),
+                             {"-root", "-f", "_BKT_WAKE", "8s", "-set", "_BKT_WAKE", "1"});
+                         return !frame_on_screen(probe.winId()).isEmpty();
+                     },
+                     10000),
+                 "openbox never framed a window");
         bkt::set_up_application(FQtTexts);
     }
 
