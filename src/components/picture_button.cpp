@@ -6,10 +6,12 @@
 
 namespace bkt {
 
-PictureButton::PictureButton(const QIcon& picture, QSize picture_size, const QString& caption,
-                             Layout layout, QWidget* parent)
-    : QPushButton(picture, caption, parent), FLayout(layout) {
-    setIconSize(picture_size);
+PictureButton::PictureButton(QWidget* parent) : QPushButton(parent) {}
+
+void PictureButton::set_layout(Layout layout) {
+    if (layout == FLayout) return;
+    FLayout = layout;
+    update();
 }
 
 void PictureButton::paintEvent(QPaintEvent* event) {

@@ -11,16 +11,16 @@ class PictureButton : public QPushButton {
 public:
     enum class Layout { PictureLeft, PictureTop, PictureBottom };
 
-    PictureButton(const QIcon& picture, QSize picture_size, const QString& caption,
-                  Layout layout = Layout::PictureLeft, QWidget* parent = nullptr);
+    explicit PictureButton(QWidget* parent = nullptr);
 
     Layout layout() const { return FLayout; }
+    void set_layout(Layout layout);
 
 protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
-    Layout FLayout;
+    Layout FLayout = Layout::PictureLeft;
 };
 
 } // namespace bkt

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "single_line.h"
 
+#include <limits>
+
 namespace bkt {
 
 namespace {
@@ -26,6 +28,11 @@ QValidator::State SingleLineValidator::validate(QString& input, int& pos) const 
         pos = static_cast<int>(cut);
     }
     return Acceptable;
+}
+
+SingleLineEdit::SingleLineEdit(QWidget* parent) : QLineEdit(parent) {
+    setMaxLength(std::numeric_limits<int>::max());
+    setValidator(new SingleLineValidator(this));
 }
 
 } // namespace bkt

@@ -4,6 +4,7 @@
 // (byte 26) never enters.
 #pragma once
 
+#include <QLineEdit>
 #include <QValidator>
 
 namespace bkt {
@@ -14,6 +15,13 @@ public:
     using QValidator::QValidator;
     // `pos` is the cursor, which stands at the end of what was just put in.
     State validate(QString& input, int& pos) const override;
+};
+
+// A one-line field for a stored text, which has no length limit.
+class SingleLineEdit : public QLineEdit {
+    Q_OBJECT
+public:
+    explicit SingleLineEdit(QWidget* parent = nullptr);
 };
 
 } // namespace bkt

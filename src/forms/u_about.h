@@ -2,38 +2,36 @@
 // The about box: name, version, author and links beside the animated logo.
 #pragma once
 
+#include "ui_u_about.h"
+
 #include <QDialog>
 #include <QList>
 #include <QPixmap>
 
-class QFrame;
 class QKeyEvent;
-class QLabel;
-class QPushButton;
 class QTimer;
-class TURLLabel;
 
 // The logo frame shown last; every opening starts it afresh.
 extern int logo_frame;
 
-class Tabout : public QDialog {
+class Tabout : public QDialog, private Ui::Tabout {
     Q_OBJECT
 public:
     // The logo animation steps on from `first_frame`.
     explicit Tabout(int first_frame, QWidget* parent = nullptr);
 
-    QLabel* im_logo;
-    QLabel* lb_programname;
-    QLabel* lb_version;
-    QFrame* be_line1;
-    QLabel* lb_info;
-    QLabel* lb_programmaker;
-    TURLLabel* ulb_email;
-    TURLLabel* ulb_web1;
-    TURLLabel* ulb_web2;
-    TURLLabel* ulb_web3;
-    QFrame* Bevel1;
-    QPushButton* bbt_ok;
+    using Ui::Tabout::bbt_ok;
+    using Ui::Tabout::be_line1;
+    using Ui::Tabout::Bevel1;
+    using Ui::Tabout::im_logo;
+    using Ui::Tabout::lb_info;
+    using Ui::Tabout::lb_programmaker;
+    using Ui::Tabout::lb_programname;
+    using Ui::Tabout::lb_version;
+    using Ui::Tabout::ulb_email;
+    using Ui::Tabout::ulb_web1;
+    using Ui::Tabout::ulb_web2;
+    using Ui::Tabout::ulb_web3;
     QTimer* tm_logo;
     QList<QPixmap> il_about;
 

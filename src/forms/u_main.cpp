@@ -25,10 +25,6 @@ std::string ini_path;
 
 Tmain::Tmain(bkt::Services services, QWidget* parent)
     : QWidget(parent, Qt::Tool), FServices(std::move(services)) {
-    setObjectName(QStringLiteral("main"));
-    setWindowTitle(QStringLiteral("main"));
-    resize(253, 44);
-
     inetdet = new TNXInternetDetect(this, FServices.source.get());
     inetdet->setObjectName(QStringLiteral("inetdet"));
     inetdet->OnConnect = [this](QObject* sender) { inetdetConnect(sender); };
@@ -37,33 +33,9 @@ Tmain::Tmain(bkt::Services services, QWidget* parent)
     trayicon->setObjectName(QStringLiteral("trayicon"));
     imlist = bkt::radar_icons();
 
-    pm_tray = new TPopupMenu(this);
-    pm_tray->setObjectName(QStringLiteral("pm_tray"));
-    pm_tray->setAutoPopup(false);
-    auto item = [this](const char* name, const QString& caption) {
-        QAction* action = pm_tray->addAction(caption);
-        action->setObjectName(QLatin1String(name));
-        return action;
-    };
-    auto line = [this](const char* name) {
-        QAction* action = pm_tray->addSeparator();
-        action->setObjectName(QLatin1String(name));
-        return action;
-    };
-    pm_run_programs = item("pm_run_programs", QStringLiteral("Futtatandó programok..."));
-    pm_run_all = item("pm_run_all", QStringLiteral("Futtatás"));
-    pm_line3 = line("pm_line3");
-    pm_animeted_trayicon = item("pm_animeted_trayicon", QStringLiteral("Animált ikon a tálcán"));
-    pm_animeted_trayicon->setCheckable(true);
-    pm_exit_on_connect = item("pm_exit_on_connect", QStringLiteral("Csatlakozáskor kilépés"));
-    pm_exit_on_connect->setCheckable(true);
-    pm_exit_on_connect->setChecked(true);
-    pm_line2 = line("pm_line2");
-    pm_help = item("pm_help", QStringLiteral("Súgó"));
-    pm_about = item("pm_about", QStringLiteral("Névjegy"));
+    // After the tray icon, so that the icon showing the menu goes first at the end.
+    setupUi(this);
     pm_tray->setDefaultAction(pm_about);
-    pm_line1 = line("pm_line1");
-    pm_close = item("pm_close", QStringLiteral("Kilépés"));
 
     connect(pm_run_programs, &QAction::triggered, this, &Tmain::pm_run_programsClick);
     connect(pm_run_all, &QAction::triggered, this, &Tmain::pm_run_allClick);

@@ -10,6 +10,7 @@
 #include "core/inifile.h"
 #include "core/prgtable.h"
 #include "platform/services.h"
+#include "ui_u_main.h"
 
 #include <QAction>
 #include <QDialog>
@@ -22,7 +23,7 @@ extern std::string ini_path; // the settings file
 
 class Tsplash;
 
-class Tmain : public QWidget {
+class Tmain : public QWidget, private Ui::Tmain {
     Q_OBJECT
 public:
     explicit Tmain(bkt::Services services, QWidget* parent = nullptr);
@@ -31,19 +32,19 @@ public:
     TNXInternetDetect* inetdet;
     TCoolTrayIcon* trayicon;
     QList<QIcon> imlist;
-    TPopupMenu* pm_tray;
+    using Ui::Tmain::pm_tray;
     TSingleInstance* singleins;
 
-    QAction* pm_run_programs;
-    QAction* pm_run_all;
-    QAction* pm_line3;
-    QAction* pm_animeted_trayicon;
-    QAction* pm_exit_on_connect;
-    QAction* pm_line2;
-    QAction* pm_help;
-    QAction* pm_about;
-    QAction* pm_line1;
-    QAction* pm_close;
+    using Ui::Tmain::pm_about;
+    using Ui::Tmain::pm_animeted_trayicon;
+    using Ui::Tmain::pm_close;
+    using Ui::Tmain::pm_exit_on_connect;
+    using Ui::Tmain::pm_help;
+    using Ui::Tmain::pm_line1;
+    using Ui::Tmain::pm_line2;
+    using Ui::Tmain::pm_line3;
+    using Ui::Tmain::pm_run_all;
+    using Ui::Tmain::pm_run_programs;
 
     void initialize();
     void FormCreate();

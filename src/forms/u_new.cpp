@@ -5,19 +5,15 @@
 #include "components/button_pictures.h"
 #include "components/form_style.h"
 #include "components/key_preview.h"
-#include "components/single_line.h"
 #include "core/pathrules.h"
 #include "core/prgtable.h"
 
 #include <QCloseEvent>
 #include <QFileInfo>
 #include <QFileSystemModel>
-#include <QFrame>
 #include <QKeyEvent>
-#include <QLabel>
 #include <QLineEdit>
 #include <QSortFilterProxyModel>
-#include <limits>
 
 namespace {
 
@@ -63,69 +59,17 @@ std::string stored(const QLineEdit* edit, const std::string& before) {
 } // namespace
 
 Tnew::Tnew(QWidget* parent) : QDialog(parent, bkt::fixed_dialog_flags) {
+    // Set before the form file's own, since "new" cannot name a variable there.
     setObjectName(QStringLiteral("new"));
     bkt::use_form_font(this);
 
-    auto label = [this](const char* name, const QString& caption, int top) {
-        auto* l = new QLabel(caption, this);
-        l->setObjectName(QLatin1String(name));
-        l->setGeometry(8, top, 305, 17);
-        l->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-        return l;
-    };
-    auto edit = [this](const char* name, int top) {
-        auto* e = new QLineEdit(this);
-        e->setObjectName(QLatin1String(name));
-        e->setGeometry(8, top, 305, 21);
-        // Stored texts have no length limit; a field must not cut them.
-        e->setMaxLength(std::numeric_limits<int>::max());
-        // A line break in a name or value would split the entry in the settings file.
-        e->setValidator(new bkt::SingleLineValidator(e));
-        return e;
-    };
-    using bkt::PictureButton;
-    auto button = [this](const char* name, const QIcon& picture, int picture_size,
-                         const QString& caption, QRect geometry) {
-        auto* b = new PictureButton(picture, QSize(picture_size, picture_size), caption,
-                                    PictureButton::Layout::PictureLeft, this);
-        b->setObjectName(QLatin1String(name));
-        b->setGeometry(geometry);
-        return b;
-    };
-
-    lb_name = label("lb_name", QStringLiteral("Program neve:"), 8);
-    ed_name = edit("ed_name", 24);
-    lb_path = label("lb_path", QStringLiteral("Program elérési útja:"), 48);
-    ed_path = edit("ed_path", 64);
-    bbt_path = button("bbt_path", bkt::folder_picture(), 16, QString(), {320, 58, 33, 33});
-    bbt_path->setAccessibleName(QStringLiteral("Futtatandó program kiválasztása"));
-    lb_comm = label("lb_comm", QStringLiteral("Program parancssori paraméterei:"), 88);
-    ed_comm = edit("ed_comm", 104);
-    lb_work = label("lb_work", QStringLiteral("Program induló könyvtára:"), 128);
-    ed_work = edit("ed_work", 144);
-    bbt_work = button("bbt_work", bkt::folder_picture(), 16, QString(), {320, 138, 33, 33});
-    bbt_work->setAccessibleName(QStringLiteral("Program induló könyvtárának kiválasztása"));
-
-    bev_line = new QFrame(this);
-    bev_line->setObjectName(QStringLiteral("bev_line"));
-    bev_line->setGeometry(8, 176, 305, 9);
-    bev_line->setFrameShape(QFrame::HLine);
-    bev_line->setFrameShadow(QFrame::Sunken);
-    bev_line->setFrameRect(QRect(0, 0, 305, 2));
-
-    bbt_ok = button("bbt_ok", bkt::ok_picture(), 18, QStringLiteral("&Ok"), {8, 184, 201, 25});
+    setupUi(this);
+    bbt_path->setIcon(bkt::folder_picture());
+    bbt_work->setIcon(bkt::folder_picture());
+    bbt_ok->setIcon(bkt::ok_picture());
+    // uic leaves out "default" on a button class of our own.
     bbt_ok->setDefault(true);
-    bbt_ok->setEnabled(false);
-    bbt_cancel = button("bbt_cancel", bkt::cancel_picture(), 18, QStringLiteral("&Mégsem"),
-                        {216, 184, 97, 25});
-
-    setTabOrder(ed_name, ed_path);
-    setTabOrder(ed_path, bbt_path);
-    setTabOrder(bbt_path, ed_comm);
-    setTabOrder(ed_comm, ed_work);
-    setTabOrder(ed_work, bbt_work);
-    setTabOrder(bbt_work, bbt_ok);
-    setTabOrder(bbt_ok, bbt_cancel);
+    bbt_cancel->setIcon(bkt::cancel_picture());
 
     odlg = new QFileDialog(this);
     odlg->setObjectName(QStringLiteral("odlg"));
@@ -182,7 +126,6 @@ void Tnew::FormCreate() {
         ed_comm->setText(text_of(entry.comm));
         ed_work->setText(text_of(entry.work));
     }
-    setFixedSize(361, 217);
     move(dlg_left, dlg_top);
     edit_accepted = false;
 }

@@ -3,34 +3,31 @@
 // the list dialog handed over.
 #pragma once
 
-#include "components/picture_button.h"
+#include "ui_u_new.h"
 
 #include <QDialog>
 #include <QFileDialog>
 
-class QFrame;
-class QLabel;
-class QLineEdit;
 class TBrowseFolder;
 
-class Tnew : public QDialog {
+class Tnew : public QDialog, private Ui::Tnew {
     Q_OBJECT
 public:
     explicit Tnew(QWidget* parent = nullptr);
 
-    QLabel* lb_name;
-    QLineEdit* ed_name;
-    QLabel* lb_path;
-    QLineEdit* ed_path;
-    bkt::PictureButton* bbt_path;
-    QLabel* lb_comm;
-    QLineEdit* ed_comm;
-    QLabel* lb_work;
-    QLineEdit* ed_work;
-    bkt::PictureButton* bbt_work;
-    QFrame* bev_line;
-    bkt::PictureButton* bbt_ok;
-    bkt::PictureButton* bbt_cancel;
+    using Ui::Tnew::bbt_cancel;
+    using Ui::Tnew::bbt_ok;
+    using Ui::Tnew::bbt_path;
+    using Ui::Tnew::bbt_work;
+    using Ui::Tnew::bev_line;
+    using Ui::Tnew::ed_comm;
+    using Ui::Tnew::ed_name;
+    using Ui::Tnew::ed_path;
+    using Ui::Tnew::ed_work;
+    using Ui::Tnew::lb_comm;
+    using Ui::Tnew::lb_name;
+    using Ui::Tnew::lb_path;
+    using Ui::Tnew::lb_work;
     QFileDialog* odlg;
     TBrowseFolder* bdlg;
 

@@ -59,67 +59,26 @@ QString line_text(const ARRAY_RUN_PRGS_TYPE& entry) {
 } // namespace
 
 Tprograms::Tprograms(QWidget* parent) : QDialog(parent, bkt::fixed_dialog_flags) {
-    setObjectName(QStringLiteral("programs"));
     bkt::use_form_font(this);
 
-    using bkt::PictureButton;
-    using Layout = PictureButton::Layout;
-    auto button = [this](const char* name, const QIcon& picture, int picture_size,
-                         const QString& caption, QRect geometry,
-                         Layout layout = Layout::PictureLeft) {
-        auto* b =
-            new PictureButton(picture, QSize(picture_size, picture_size), caption, layout, this);
-        b->setObjectName(QLatin1String(name));
-        b->setGeometry(geometry);
-        return b;
-    };
-    bbt_add =
-        button("bbt_add", bkt::add_picture(), 13, QStringLiteral("&Hozzáadás"), {8, 8, 97, 25});
-    bbt_modify = button("bbt_modify", bkt::modify_picture(), 16, QStringLiteral("Mó&dosítás"),
-                        {112, 8, 97, 25});
-    bbt_remove = button("bbt_remove", bkt::remove_picture(), 13, QStringLiteral("&Törlés"),
-                        {216, 8, 97, 25});
+    setupUi(this);
+    bbt_add->setIcon(bkt::add_picture());
+    bbt_modify->setIcon(bkt::modify_picture());
+    bbt_remove->setIcon(bkt::remove_picture());
+    bbt_up->setIcon(bkt::up_picture());
+    bbt_up->set_layout(bkt::PictureButton::Layout::PictureBottom);
+    bbt_down->setIcon(bkt::down_picture());
+    bbt_down->set_layout(bkt::PictureButton::Layout::PictureTop);
+    bbt_ok->setIcon(bkt::ok_picture());
+    // uic leaves out "default" on a button class of our own.
+    bbt_ok->setDefault(true);
+    bbt_cancel->setIcon(bkt::cancel_picture());
+    for (QLabel* box : {im_false, im_true})
+        box->setPixmap(bkt::tick_box_picture(box == im_true, box->devicePixelRatioF()));
 
-    ls_programs = new QListWidget(this);
-    ls_programs->setObjectName(QStringLiteral("ls_programs"));
-    ls_programs->setGeometry(8, 40, 305, 139);
-    // A two-pixel sunken frame leaves 135 pixels inside: nine whole lines of 15.
-    ls_programs->setFrameStyle(QFrame::WinPanel | QFrame::Sunken);
-    ls_programs->setSelectionMode(QAbstractItemView::SingleSelection);
-    ls_programs->setUniformItemSizes(true);
-    ls_programs->setVerticalScrollMode(QAbstractItemView::ScrollPerItem);
-    ls_programs->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     ls_programs->setItemDelegate(new ProgramLineDelegate(this));
     ls_programs->installEventFilter(this);
     ls_programs->viewport()->installEventFilter(this);
-
-    bbt_up = button("bbt_up", bkt::up_picture(), 13, QStringLiteral("&Fel"), {320, 40, 33, 65},
-                    Layout::PictureBottom);
-    bbt_down = button("bbt_down", bkt::down_picture(), 13, QStringLiteral("&Le"),
-                      {320, 112, 33, 65}, Layout::PictureTop);
-    bbt_ok = button("bbt_ok", bkt::ok_picture(), 18, QStringLiteral("&Ok"), {8, 184, 201, 25});
-    bbt_ok->setDefault(true);
-    bbt_cancel = button("bbt_cancel", bkt::cancel_picture(), 18, QStringLiteral("&Mégsem"),
-                        {216, 184, 97, 25});
-
-    auto image = [this](const char* name, bool ticked, int left) {
-        auto* im = new QLabel(this);
-        im->setObjectName(QLatin1String(name));
-        im->setGeometry(left, 184, 13, 13);
-        im->setPixmap(bkt::tick_box_picture(ticked, im->devicePixelRatioF()));
-        im->hide();
-        return im;
-    };
-    im_false = image("im_false", false, 320);
-    im_true = image("im_true", true, 336);
-
-    setTabOrder(bbt_add, bbt_modify);
-    setTabOrder(bbt_modify, bbt_remove);
-    setTabOrder(bbt_remove, ls_programs);
-    setTabOrder(ls_programs, bbt_up);
-    setTabOrder(bbt_up, bbt_down);
-    setTabOrder(bbt_down, bbt_ok);
-    setTabOrder(bbt_ok, bbt_cancel);
 
     connect(bbt_add, &QPushButton::clicked, this, &Tprograms::bbt_addClick);
     connect(bbt_modify, &QPushButton::clicked, this, &Tprograms::bbt_modifyClick);
@@ -142,8 +101,6 @@ Tprograms::Tprograms(QWidget* parent) : QDialog(parent, bkt::fixed_dialog_flags)
 }
 
 void Tprograms::FormCreate() {
-    setWindowTitle(QStringLiteral("Futtatandó programok"));
-    setFixedSize(361, 217);
     ls_programs->clear();
     for (int i = 0; i < run_prgs_count; ++i) {
         edit_prgs[i] = run_prgs[i];

@@ -3,30 +3,28 @@
 // commits it on OK.
 #pragma once
 
-#include "components/picture_button.h"
 #include "core/prgtable.h"
+#include "ui_u_programs.h"
 
 #include <QDialog>
 
-class QLabel;
-class QListWidget;
 class QPainter;
 
-class Tprograms : public QDialog {
+class Tprograms : public QDialog, private Ui::Tprograms {
     Q_OBJECT
 public:
     explicit Tprograms(QWidget* parent = nullptr);
 
-    bkt::PictureButton* bbt_add;
-    bkt::PictureButton* bbt_modify;
-    bkt::PictureButton* bbt_remove;
-    QListWidget* ls_programs;
-    bkt::PictureButton* bbt_up;
-    bkt::PictureButton* bbt_down;
-    bkt::PictureButton* bbt_ok;
-    bkt::PictureButton* bbt_cancel;
-    QLabel* im_false;
-    QLabel* im_true;
+    using Ui::Tprograms::bbt_add;
+    using Ui::Tprograms::bbt_cancel;
+    using Ui::Tprograms::bbt_down;
+    using Ui::Tprograms::bbt_modify;
+    using Ui::Tprograms::bbt_ok;
+    using Ui::Tprograms::bbt_remove;
+    using Ui::Tprograms::bbt_up;
+    using Ui::Tprograms::im_false;
+    using Ui::Tprograms::im_true;
+    using Ui::Tprograms::ls_programs;
 
     void check_buttons();
     // The selected line, or -1.

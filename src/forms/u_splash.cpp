@@ -10,17 +10,13 @@
 #include <QCoreApplication>
 #include <QEventLoop>
 #include <QKeyEvent>
-#include <QLabel>
 #include <QTimer>
 
 std::chrono::milliseconds splash_started{0};
 
 Tsplash::Tsplash(const bkt::MonotonicClock& clock, QWidget* parent)
     : QWidget(parent, Qt::SplashScreen | Qt::FramelessWindowHint), FClock(clock) {
-    setObjectName(QStringLiteral("splash"));
-    im_splash = new QLabel(this);
-    im_splash->setObjectName(QStringLiteral("im_splash"));
-    im_splash->setGeometry(0, 0, 225, 75);
+    setupUi(this);
     im_splash->setPixmap(QPixmap::fromImage(bkt::splash_picture()));
     new bkt::KeyPreview(this, [this](QKeyEvent* e) {
         FormKeyDown(e);
@@ -31,8 +27,6 @@ Tsplash::Tsplash(const bkt::MonotonicClock& clock, QWidget* parent)
 }
 
 void Tsplash::FormCreate() {
-    setFixedHeight(75);
-    setFixedWidth(225);
     splash_started = FClock.now();
 }
 

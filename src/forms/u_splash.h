@@ -3,21 +3,20 @@
 #pragma once
 
 #include "core/monotonic_clock.h"
+#include "ui_u_splash.h"
 
 #include <QWidget>
 #include <chrono>
 
-class QLabel;
-
 // When the splash was created, on the monotonic clock.
 extern std::chrono::milliseconds splash_started;
 
-class Tsplash : public QWidget {
+class Tsplash : public QWidget, private Ui::Tsplash {
     Q_OBJECT
 public:
     explicit Tsplash(const bkt::MonotonicClock& clock, QWidget* parent = nullptr);
 
-    QLabel* im_splash;
+    using Ui::Tsplash::im_splash;
 
     void FormCreate();
     void FormKeyDown(QKeyEvent* event);
