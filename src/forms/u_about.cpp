@@ -44,7 +44,6 @@ void set_link(TURLLabel* l, const QString& caption, const QString& url) {
 
 Tabout::Tabout(int first_frame, QWidget* parent)
     : QDialog(parent, bkt::fixed_dialog_flags), FFirstFrame(first_frame) {
-    setAttribute(Qt::WA_DeleteOnClose);
     bkt::use_form_font(this);
     setupUi(this);
     im_logo->setPixmap(QPixmap::fromImage(bkt::radar_image(0, 32)));
@@ -97,7 +96,7 @@ void Tabout::FormCreate() {
 
 void Tabout::tm_logoTimer() {
     ++logo_frame;
-    if (logo_frame > 7) logo_frame = 0;
+    if (logo_frame >= bkt::radar_frame_count) logo_frame = 0;
     if (logo_frame >= 0 && logo_frame < il_about.size()) {
         im_logo->setPixmap(il_about.at(logo_frame));
         im_logo->repaint();
@@ -129,7 +128,7 @@ void Tabout::closeEvent(QCloseEvent* event) {
     QDialog::closeEvent(event);
 }
 
-// The box releases itself (WA_DeleteOnClose); the logo stops with the close.
+// The logo stops with the close; its opener releases the box.
 void Tabout::FormClose() {
     tm_logo->stop();
 }
