@@ -17,18 +17,65 @@ std::uint32_t get_u32(std::string_view in) {
     return v;
 }
 
+// wParams of announcements with a verb ("BKV" and the verb) and of those that
+// also carry a token ("BKT" and the verb).
+constexpr std::uint32_t verb_base = 0x424B5600;
+constexpr std::uint32_t token_base = 0x424B5400;
+constexpr std::uint32_t base_mask = 0xFFFFFF00;
+
+bool carries_token(std::uint32_t wparam) {
+    return (wparam & base_mask) == token_base;
+}
+
+InstanceVerb verb_of(std::uint32_t wparam) {
+    if ((wparam & base_mask) != verb_base && !carries_token(wparam)) return InstanceVerb::Announce;
+    const std::uint32_t verb = wparam & 0xFF;
+    // One this instance does not know asks for nothing more than coming forward.
+    return verb <= static_cast<std::uint32_t>(InstanceVerb::Quit) ? static_cast<InstanceVerb>(verb)
+                                                                  : InstanceVerb::Announce;
+}
+
 } // namespace
+
+InstanceMessage instance_request(InstanceVerb verb, std::uint32_t stamp,
+                                 std::string activation_token) {
+    if (activation_token.size() > max_activation_token) activation_token.clear();
+    const std::uint32_t base = !activation_token.empty()        ? token_base
+                               : verb != InstanceVerb::Announce ? verb_base
+                                                                : instance_announcement;
+    const std::uint32_t wparam = base == instance_announcement
+                                     ? instance_announcement
+                                     : base | static_cast<std::uint32_t>(verb);
+    return {wparam, stamp, verb, std::move(activation_token)};
+}
 
 std::string encode_instance_message(const InstanceMessage& message) {
     std::string out;
     put_u32(out, message.wparam);
     put_u32(out, message.lparam);
+    if (carries_token(message.wparam)) {
+        put_u32(out, static_cast<std::uint32_t>(message.activation_token.size()));
+        out += message.activation_token;
+    }
     return out;
 }
 
+std::optional<std::size_t> instance_message_length(std::string_view bytes) {
+    if (bytes.size() < instance_message_size) return std::nullopt;
+    if (!carries_token(get_u32(bytes))) return instance_message_size;
+    if (bytes.size() < instance_message_size + 4) return std::nullopt;
+    return instance_message_size + 4 + std::size_t{get_u32(bytes.substr(instance_message_size))};
+}
+
 std::optional<InstanceMessage> decode_instance_message(std::string_view bytes) {
-    if (bytes.size() != instance_message_size) return std::nullopt;
-    return InstanceMessage{get_u32(bytes.substr(0, 4)), get_u32(bytes.substr(4, 4))};
+    const std::optional<std::size_t> length = instance_message_length(bytes);
+    if (!length || *length != bytes.size() || *length > max_instance_message_size)
+        return std::nullopt;
+    InstanceMessage message{get_u32(bytes.substr(0, 4)), get_u32(bytes.substr(4, 4))};
+    message.verb = verb_of(message.wparam);
+    if (carries_token(message.wparam))
+        message.activation_token = std::string(bytes.substr(instance_message_size + 4));
+    return message;
 }
 
 InstanceAction instance_decide(std::uint32_t own_stamp, const InstanceMessage& message,

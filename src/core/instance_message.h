@@ -1,6 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The single-instance exchange: an announcement (0) or an answer (1) carrying
 // the sender's 32-bit millisecond stamp, and what a receiving guard does with it.
+// An announcement may also ask the running instance for something (a verb of
+// the command line) and carry the desktop's activation token; an instance that
+// does not know a verb takes the message for the plain announcement it is.
 #pragma once
 
 #include <chrono>
@@ -9,23 +12,49 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 
 namespace bkt {
 
 constexpr std::uint32_t instance_announcement = 0;
 constexpr std::uint32_t instance_answer = 1;
 constexpr std::size_t instance_message_size = 8;
+// The longest activation token passed on; the desktop's are far shorter.
+constexpr std::size_t max_activation_token = 4096;
+constexpr std::size_t max_instance_message_size = instance_message_size + 4 + max_activation_token;
+
+// What a newer start asks of the running instance besides coming forward.
+enum class InstanceVerb : std::uint8_t { Announce = 0, Programs = 1, RunNow = 2, Quit = 3 };
 
 struct InstanceMessage {
+    InstanceMessage() = default;
+    InstanceMessage(std::uint32_t w, std::uint32_t l, InstanceVerb v = InstanceVerb::Announce,
+                    std::string token = {})
+        : wparam(w), lparam(l), verb(v), activation_token(std::move(token)) {}
+
     std::uint32_t wparam = 0;
     std::uint32_t lparam = 0;
+    InstanceVerb verb = InstanceVerb::Announce;
+    std::string activation_token;
     bool operator==(const InstanceMessage&) const = default;
 };
 
-// Eight bytes, little-endian wParam then lParam.
+// An announcement that carries a verb or a token. Its wParam lies in a range
+// of its own (neither 0 nor 1), so an instance that knows no verbs treats it
+// as an announcement.
+InstanceMessage instance_request(InstanceVerb verb, std::uint32_t stamp,
+                                 std::string activation_token = {});
+
+// Eight bytes, little-endian wParam then lParam; a message with a token goes
+// on with the token's length (4 bytes, little-endian) and the token. A plain
+// announcement, a verb without a token and an answer are eight bytes, as
+// instances that know no verbs expect.
 std::string encode_instance_message(const InstanceMessage& message);
-// Anything but exactly eight bytes is not a message of ours.
+// Exactly one whole message, or nothing of ours.
 std::optional<InstanceMessage> decode_instance_message(std::string_view bytes);
+// How long the message that `bytes` begins with is: none while too few bytes
+// have come to tell. A length over max_instance_message_size is not ours.
+std::optional<std::size_t> instance_message_length(std::string_view bytes);
 
 // A millisecond reading of the monotonic clock cut to 32 bits: it wraps after
 // about 49.7 days, as the stamp always has.

@@ -2,6 +2,7 @@
 #include "core/instance_message.h"
 #include "core_test.h"
 
+#include <optional>
 #include <string>
 
 using bkt::InstanceAction;
@@ -11,6 +12,7 @@ using bkt::InstancePeer;
 Q_DECLARE_METATYPE(InstanceMessage)
 Q_DECLARE_METATYPE(InstancePeer)
 Q_DECLARE_METATYPE(InstanceAction)
+Q_DECLARE_METATYPE(std::optional<std::size_t>)
 
 namespace {
 
@@ -59,6 +61,84 @@ private slots:
     void round_trip() {
         QFETCH(InstanceMessage, message);
         QVERIFY(bkt::decode_instance_message(bkt::encode_instance_message(message)) == message);
+    }
+
+    void requests_round_trip_data() {
+        QTest::addColumn<InstanceMessage>("message");
+        QTest::addColumn<std::size_t>("size");
+        using V = bkt::InstanceVerb;
+        QTest::newRow("plain start") << bkt::instance_request(V::Announce, 9) << std::size_t{8};
+        QTest::newRow("programs") << bkt::instance_request(V::Programs, 9) << std::size_t{8};
+        QTest::newRow("run now") << bkt::instance_request(V::RunNow, 9) << std::size_t{8};
+        QTest::newRow("quit") << bkt::instance_request(V::Quit, 9) << std::size_t{8};
+        QTest::newRow("start with a token")
+            << bkt::instance_request(V::Announce, 9, "tok-1") << std::size_t{17};
+        QTest::newRow("verb with a token")
+            << bkt::instance_request(V::Programs, 9, "abc") << std::size_t{15};
+        const std::string longest(bkt::max_activation_token, 't');
+        QTest::newRow("longest token")
+            << bkt::instance_request(V::Announce, 9, longest) << bkt::max_instance_message_size;
+    }
+    void requests_round_trip() {
+        QFETCH(InstanceMessage, message);
+        QFETCH(std::size_t, size);
+        const std::string bytes = bkt::encode_instance_message(message);
+        QCOMPARE(bytes.size(), size);
+        QCOMPARE(bkt::instance_message_length(bytes), std::optional<std::size_t>(size));
+        QVERIFY(bkt::decode_instance_message(bytes) == message);
+        // Every request is an announcement to an instance that knows no verbs.
+        QCOMPARE(bkt::instance_decide(5000, message, InstancePeer::Newer),
+                 InstanceAction::ComeForwardAndAnswer);
+    }
+
+    void plain_start_is_the_old_announcement() {
+        QCOMPARE(
+            bkt::encode_instance_message(bkt::instance_request(bkt::InstanceVerb::Announce, 7)),
+            std::string("\0\0\0\0\x07\0\0\0", 8));
+    }
+
+    void token_too_long_is_left_out() {
+        const auto message = bkt::instance_request(bkt::InstanceVerb::Quit, 1,
+                                                   std::string(bkt::max_activation_token + 1, 't'));
+        QVERIFY(message.activation_token.empty());
+        QCOMPARE(bkt::encode_instance_message(message).size(), std::size_t{8});
+    }
+
+    void unknown_verb_is_an_announcement_data() {
+        QTest::addColumn<std::string>("bytes");
+        QTest::newRow("verb 7") << std::string("\x07\x56\x4b\x42\x01\0\0\0", 8);
+        QTest::newRow("verb 255 with a token")
+            << std::string("\xff\x54\x4b\x42\x01\0\0\0\x01\0\0\0x", 13);
+    }
+    void unknown_verb_is_an_announcement() {
+        QFETCH(std::string, bytes);
+        const auto message = bkt::decode_instance_message(bytes);
+        QVERIFY(message);
+        QCOMPARE(message->verb, bkt::InstanceVerb::Announce);
+        QCOMPARE(bkt::instance_decide(5000, *message, InstancePeer::Newer),
+                 InstanceAction::ComeForwardAndAnswer);
+    }
+
+    void message_length_data() {
+        QTest::addColumn<std::string>("bytes");
+        QTest::addColumn<std::optional<std::size_t>>("length");
+        const std::string token_head("\x00\x54\x4b\x42\x01\0\0\0", 8);
+        QTest::newRow("nothing yet") << std::string() << std::optional<std::size_t>();
+        QTest::newRow("half a header") << token_head.substr(0, 5) << std::optional<std::size_t>();
+        QTest::newRow("plain header") << answer_bytes << std::optional<std::size_t>(8);
+        QTest::newRow("token header, no length yet")
+            << token_head + std::string("\x05\0", 2) << std::optional<std::size_t>();
+        QTest::newRow("token of five")
+            << token_head + std::string("\x05\0\0\0", 4) << std::optional<std::size_t>(17);
+        QTest::newRow("token longer than any") << token_head + std::string("\0\0\0\x40", 4)
+                                               << std::optional<std::size_t>(12 + 0x40000000u);
+    }
+    void message_length() {
+        QFETCH(std::string, bytes);
+        QFETCH(std::optional<std::size_t>, length);
+        QCOMPARE(bkt::instance_message_length(bytes), length);
+        // Only whole messages decode, and never one past the cap.
+        if (!length || *length != bytes.size()) QVERIFY(!bkt::decode_instance_message(bytes));
     }
 
     void stamp_is_the_millisecond_clock_cut_to_32_bits() {

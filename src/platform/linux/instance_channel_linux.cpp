@@ -310,13 +310,17 @@ void LinuxInstanceChannel::accept_newer() {
 // else on its connection (too long, a second message) ends the connection.
 void LinuxInstanceChannel::read_newer(QLocalSocket* socket) {
     const qint64 size = socket->bytesAvailable();
-    if (socket->property("heard").toBool() || size > qint64(instance_message_size)) {
+    const QByteArray head = socket->peek(qint64(instance_message_size) + 4);
+    const std::optional<std::size_t> length =
+        instance_message_length(std::string_view(head.constData(), std::size_t(head.size())));
+    if (socket->property("heard").toBool() || (length && size > qint64(*length)) ||
+        (length && *length > max_instance_message_size)) {
         drop_newer(socket);
         return;
     }
-    if (size < qint64(instance_message_size)) return;
+    if (!length || size < qint64(*length)) return;
     socket->setProperty("heard", true);
-    const QByteArray bytes = socket->read(instance_message_size);
+    const QByteArray bytes = socket->read(qint64(*length));
     if (const auto message = decode_instance_message(bytes.toStdString()); message && FReceive)
         FReceive(*message, InstancePeer::Newer);
 }
