@@ -106,10 +106,6 @@ void TCoolTrayIcon::setPopupMenu(TPopupMenu* menu) {
     FPopupMenu = menu;
     if (!menu) return;
     connect(menu, &TPopupMenu::auto_popup_changed, this, &TCoolTrayIcon::apply_auto_popup);
-    // A StatusNotifierItem host draws the menu itself and only learns of it
-    // when the icon registers, so it gets the menu from the start; elsewhere we
-    // open the menu ourselves on the right-click.
-    if (FTray && host_draws_menu()) FTray->setContextMenu(menu);
     apply_auto_popup(menu->AutoPopup());
 }
 
@@ -117,24 +113,30 @@ bool TCoolTrayIcon::host_draws_menu() const {
     return qt_tray_backend_is_sni.value_or(false);
 }
 
+bool TCoolTrayIcon::in_tray() const {
+    if (!FTray) return false;
+    return host_draws_menu() ? FWatch->status_notifier_host() : FWatch->xembed_tray();
+}
+
+bool TCoolTrayIcon::menu_for_host() const {
+    return FPopupMenu && FPopupMenu->AutoPopup() && host_draws_menu();
+}
+
 void TCoolTrayIcon::apply_auto_popup(bool on) {
     if (!on) {
         // Closing the menu keeps a dialog from opening under a menu still up.
         FPopupMenu->hide();
     }
-    if (!FTray || FTray->contextMenu() != FPopupMenu) return;
-    // The host shows a menu we cannot stop; switched off, none of it acts.
-    for (QAction* action : FPopupMenu->actions()) {
-        if (on && FDisabledByMenuSwitch.contains(action)) {
-            action->setEnabled(true);
-        } else if (!on && action->isEnabled() && !action->isSeparator()) {
-            action->setEnabled(false);
-            FDisabledByMenuSwitch.append(action);
-        }
-    }
-    if (on) FDisabledByMenuSwitch.clear();
+    // A StatusNotifierItem host shows the menu itself, whenever it likes, and
+    // learns of it only when the icon registers: so the icon registers anew,
+    // without the menu while it is off and with it again afterwards.
+    if (!FTray || !host_draws_menu() || (FTray->contextMenu() == FPopupMenu) == on) return;
+    QSystemTrayIcon* old = FTray.release();
+    old->disconnect(this);
+    old->hide();
+    old->deleteLater(); // the switch may come from one of its own menu's items
+    create_tray();
 }
-
 void TCoolTrayIcon::handle_activation(QSystemTrayIcon::ActivationReason reason) {
     const bool menu_on = FPopupMenu && FPopupMenu->AutoPopup();
     bool double_click = reason == QSystemTrayIcon::DoubleClick;
@@ -198,7 +200,7 @@ void TCoolTrayIcon::create_tray() {
     connect(FTray.get(), &QSystemTrayIcon::activated, this, &TCoolTrayIcon::handle_activation);
     setIconIndex(FIconIndex);
     apply_hint();
-    if (FPopupMenu) setPopupMenu(FPopupMenu);
+    if (menu_for_host()) FTray->setContextMenu(FPopupMenu);
     FTray->show();
 }
 

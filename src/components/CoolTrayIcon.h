@@ -62,6 +62,8 @@ public:
     void show();
     // The icon in the notification area; none while no tray has been found.
     QSystemTrayIcon* system_tray_icon() { return FTray.get(); }
+    // The icon sits in a notification area now.
+    bool in_tray() const;
     // The pictures handed to the tray for image `index`: only the sizes a
     // tray draws, so each animation step sends little to the tray's host.
     QIcon tray_picture(int index) const { return FTrayIcons.value(index); }
@@ -74,6 +76,8 @@ private:
     void apply_hint();
     void apply_auto_popup(bool on);
     bool host_draws_menu() const;
+    // The host gets the menu only while it may open.
+    bool menu_for_host() const;
     // Creates the icon once a tray is there; Qt picks its backend at that moment.
     void create_tray_if_present();
     void create_tray();
@@ -94,5 +98,4 @@ private:
     bool FShowHint = false;
     TPopupMenu* FPopupMenu = nullptr;
     QElapsedTimer FLastTrigger;
-    QList<QAction*> FDisabledByMenuSwitch;
 };

@@ -12,6 +12,7 @@
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>
 #include <QDBusMessage>
+#include <QDBusObjectPath>
 #include <QDBusPendingCall>
 #include <QDBusVariant>
 #include <QMap>
@@ -56,6 +57,16 @@ QString own_item() {
 
 bool registered() {
     return !own_item().isEmpty();
+}
+
+// The object path of the menu our registered item offers its host.
+QString item_menu() {
+    const QString item = own_item();
+    if (item.isEmpty()) return {};
+    return bus_property(item, QStringLiteral("/StatusNotifierItem"),
+                        QStringLiteral("org.kde.StatusNotifierItem"), QStringLiteral("Menu"))
+        .value<QDBusObjectPath>()
+        .path();
 }
 
 // The sizes of the pictures the item hands its host, read as a host reads them.
@@ -161,10 +172,13 @@ private slots:
         // Each animation step hands over only the sizes a tray draws.
         QCOMPARE(item_picture_sizes(), QList<int>({16, 22, 24, 32}));
 
-        // The panel restarts while the menu is switched off: the item comes
-        // back, and the host's menu still does nothing.
+        // A dialog opens: the item keeps no menu at all, so the host has none to
+        // show, nor to pop up once the dialog has closed.
         fx.menu.setAutoPopup(false);
-        QVERIFY(!fx.about->isEnabled());
+        QVERIFY(!fx.tray.system_tray_icon()->contextMenu());
+        QTRY_VERIFY_WITH_TIMEOUT(item_menu() == "/NO_DBUSMENU", 10000);
+
+        // The panel restarts meanwhile: the item comes back, still without it.
         Programs::stop(*host);
         Programs::stop(*w);
         QTRY_VERIFY_WITH_TIMEOUT(!registered(), 5000);
@@ -174,10 +188,16 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(
             log.lines.contains("notification area restarted: registering the icon again"), 10000);
         QTRY_VERIFY_WITH_TIMEOUT(registered(), 10000);
-        QCOMPARE(fx.tray.system_tray_icon()->contextMenu(), &fx.menu);
-        QVERIFY(!fx.about->isEnabled());
+        QVERIFY(!fx.tray.system_tray_icon()->contextMenu());
+        QCOMPARE(item_menu(), QStringLiteral("/NO_DBUSMENU"));
+
+        // The dialog closes: the menu is back, every item of it working, and
+        // nothing popped up.
         fx.menu.setAutoPopup(true);
+        QCOMPARE(fx.tray.system_tray_icon()->contextMenu(), &fx.menu);
+        QTRY_VERIFY_WITH_TIMEOUT(item_menu() == "/MenuBar", 10000);
         QVERIFY(fx.about->isEnabled());
+        QVERIFY(!fx.menu.isVisible());
     }
 
     void late_xembed_tray() {
