@@ -15,6 +15,7 @@ test_packages=(
   xvfb x11-utils xdotool dbus-daemon dbus-bin trayer openbox
   haskell-status-notifier-item-utils haskell-gtk-sni-tray-utils
   clang libclang-rt-14-dev
+  sway waybar grim qt6-wayland
   debhelper lintian devscripts appstream man-db clang-format
 )
 if [ "${1:-}" = "--test" ]; then

@@ -1,10 +1,12 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // Bokarti: starts the user's programs when a dial-up connection comes up.
+#include "components/Singl_d3.h"
 #include "core/monotonic_clock.h"
 #include "forms/application_setup.h"
 #include "forms/u_main.h"
 #include "forms/u_splash.h"
 #include "platform/application.h"
+#include "platform/desktop_session.h"
 #include "platform/services.h"
 #include "version.h"
 
@@ -16,6 +18,7 @@
 #include <malloc.h>
 #include <memory>
 #include <optional>
+#include <utility>
 
 namespace {
 
@@ -42,8 +45,30 @@ constexpr const char* qt_options_with_value[] = {"platform",
                                                  "stylesheet"};
 constexpr const char* qt_flags[] = {"reverse", "widgetcount", "nograb", "dograb", "testability"};
 
+// The guard's name, which names the channel a verb goes through.
+constexpr const char* guard_name = "singleins";
+
+// Hands a verb of the command line to the running instance.
+int hand_over(bkt::InstanceVerb verb) {
+    const std::unique_ptr<bkt::InstanceChannel> channel = bkt::platform_instance_channel();
+    const bkt::HandOver result =
+        channel ? bkt::hand_over(*channel, guard_name, verb) : bkt::HandOver::NoInstance;
+    switch (result) {
+    case bkt::HandOver::Delivered:
+        return 0;
+    case bkt::HandOver::NoInstance:
+        std::fputs("A Bokarti nem fut, nincs mit megnyitni, futtatni vagy leállítani.\n", stderr);
+        return 1;
+    case bkt::HandOver::NoAnswer:
+        std::fputs("A futó Bokarti nem válaszolt.\n", stderr);
+        return 1;
+    }
+    return 1;
+}
+
 // --help and --version answer before anything needs a display, a tray, the
-// single-instance guard or the settings file. Returns the exit status when the
+// single-instance guard or the settings file; the verbs for the running
+// instance need none of these either. Returns the exit status when the
 // program should end here.
 std::optional<int> handle_command_line(int argc, char* argv[]) {
     QCoreApplication app(argc, argv);
@@ -59,8 +84,19 @@ std::optional<int> handle_command_line(int argc, char* argv[]) {
                                   QStringLiteral("Kiírja ezt a súgót, és kilép."));
     const QCommandLineOption version({QStringLiteral("v"), QStringLiteral("version")},
                                      QStringLiteral("Kiírja a program verzióját, és kilép."));
+    const QCommandLineOption programs(
+        QStringLiteral("programs"),
+        QStringLiteral("A futó Bokarti megnyitja a programlistát (Futtatandó programok...)."));
+    const QCommandLineOption run_now(
+        QStringLiteral("run-now"),
+        QStringLiteral("A futó Bokarti most elindítja a kijelölt programokat (Futtatás)."));
+    const QCommandLineOption quit(QStringLiteral("quit"),
+                                  QStringLiteral("A futó Bokarti kilép (Kilépés)."));
     parser.addOption(help);
     parser.addOption(version);
+    parser.addOption(programs);
+    parser.addOption(run_now);
+    parser.addOption(quit);
     for (const char* name : qt_options_with_value) {
         QCommandLineOption option(QString::fromLatin1(name), QString(), QStringLiteral("value"));
         option.setFlags(QCommandLineOption::HiddenFromHelp);
@@ -89,6 +125,21 @@ std::optional<int> handle_command_line(int argc, char* argv[]) {
                      qPrintable(parser.positionalArguments().constFirst()));
         return usage_error;
     }
+    const std::pair<const QCommandLineOption*, bkt::InstanceVerb> verbs[] = {
+        {&programs, bkt::InstanceVerb::Programs},
+        {&run_now, bkt::InstanceVerb::RunNow},
+        {&quit, bkt::InstanceVerb::Quit}};
+    std::optional<bkt::InstanceVerb> verb;
+    for (const auto& [option, meant] : verbs) {
+        if (!parser.isSet(*option)) continue;
+        if (verb) {
+            std::fputs("Egyszerre csak egy kérés adható át: --programs, --run-now vagy --quit.\n",
+                       stderr);
+            return usage_error;
+        }
+        verb = meant;
+    }
+    if (verb) return hand_over(*verb);
     return std::nullopt;
 }
 
@@ -101,7 +152,13 @@ int main(int argc, char* argv[]) {
         if (const std::optional<int> status = handle_command_line(argc, argv)) return *status;
     }
 
+    // The launcher's token is this start's to hand to an older instance; the
+    // programs started later must not inherit it.
+    bkt::keep_activation_token(qgetenv("XDG_ACTIVATION_TOKEN").toStdString());
+    qunsetenv("XDG_ACTIVATION_TOKEN");
+    bkt::prefer_shared_memory_buffers();
     QApplication app(argc, argv);
+    bkt::settle_buffer_choice();
     QTranslator qt_texts;
     bkt::set_up_application(qt_texts);
 

@@ -5,6 +5,8 @@
 #include "platform/log.h"
 
 #include <QApplication>
+#include <QEventLoop>
+#include <QTimer>
 #include <QWidget>
 #include <QWindow>
 #include <chrono>
@@ -13,8 +15,45 @@
 namespace {
 
 const bkt::MonotonicClock monotonic_clock;
+std::string start_activation_token;
+
+// A stamp read once the clock has moved on, so it differs from every one read before.
+std::uint32_t stamp_after(const bkt::MonotonicClock& clock) {
+    const auto seen = clock.now();
+    while (clock.now() <= seen)
+        std::this_thread::sleep_for(std::chrono::microseconds(100));
+    return bkt::instance_time_stamp(clock.now());
+}
 
 } // namespace
+
+namespace bkt {
+
+void keep_activation_token(std::string token) {
+    start_activation_token = std::move(token);
+}
+
+HandOver hand_over(InstanceChannel& channel, const std::string& guard_name, InstanceVerb verb,
+                   int patience_ms) {
+    QEventLoop loop;
+    bool answered = false;
+    std::uint32_t stamp = 0;
+    const bool older = channel.open(
+        instance_channel_name(guard_name), [&](const InstanceMessage& message, InstancePeer from) {
+            if (instance_decide(stamp, message, from) == InstanceAction::Terminate) {
+                answered = true;
+                loop.quit();
+            }
+        });
+    if (!older) return HandOver::NoInstance;
+    stamp = stamp_after(monotonic_clock);
+    channel.post(instance_request(verb, stamp));
+    QTimer::singleShot(patience_ms, &loop, &QEventLoop::quit);
+    loop.exec();
+    return answered ? HandOver::Delivered : HandOver::NoAnswer;
+}
+
+} // namespace bkt
 
 TSingleInstance::TSingleInstance(QObject* owner, std::unique_ptr<bkt::InstanceChannel> channel,
                                  const bkt::MonotonicClock* clock)
@@ -45,14 +84,12 @@ void TSingleInstance::Loaded() {
                                      [this](const bkt::InstanceMessage& message,
                                             bkt::InstancePeer from) { WndProc(message, from); });
     FMessageName.clear();
-    if (joined) {
-        const auto seen = FClock->now();
-        while (FClock->now() <= seen)
-            std::this_thread::sleep_for(std::chrono::microseconds(100));
-        FTimeStamp = bkt::instance_time_stamp(FClock->now());
-    }
+    FNewer = joined;
+    if (joined) FTimeStamp = stamp_after(*FClock);
 
-    if (FWindowHandle) FWindowHandle->post({bkt::instance_announcement, FTimeStamp});
+    if (FWindowHandle)
+        FWindowHandle->post(
+            bkt::instance_request(bkt::InstanceVerb::Announce, FTimeStamp, start_activation_token));
 
     const auto* form = qobject_cast<QWidget*>(parent());
     if (!form || !form->isWindow()) throw EWrongOwner(std::string(bkt::wrong_owner_message));
@@ -68,8 +105,12 @@ void TSingleInstance::WndProc(const bkt::InstanceMessage& Message, bkt::Instance
         bkt::terminate_application();
         break;
     case bkt::InstanceAction::ComeForwardAndAnswer:
-        come_forward();
+        come_forward(Message.activation_token);
         if (FWindowHandle) FWindowHandle->post({bkt::instance_answer, FTimeStamp});
+        // What the newcomer asks for may open a dialog, which must not run
+        // inside the channel's own handling.
+        QMetaObject::invokeMethod(
+            this, [this, verb = Message.verb] { emit asked(verb); }, Qt::QueuedConnection);
         break;
     }
 }
@@ -78,7 +119,7 @@ void TSingleInstance::WndProc(const bkt::InstanceMessage& Message, bkt::Instance
 // program has no application-wide window of its own (the main window is never
 // shown), so only that window's states are looked at; a window that is hidden
 // now, such as the main window, stays hidden.
-void TSingleInstance::come_forward() {
+void TSingleInstance::come_forward(const std::string& activation_token) {
     QWidget* form = QApplication::activeWindow();
     if (!form) form = FActiveForm;
     if (!form || !form->isVisible()) return;
@@ -91,5 +132,11 @@ void TSingleInstance::come_forward() {
     else if (form->windowState() & Qt::WindowMinimized)
         restore();
     form->raise();
+    // A Wayland compositor lets a window take the focus only with a token that
+    // the newcomer's launcher made; Qt takes it from the environment and drops it.
+    const bool token = !activation_token.empty() && QGuiApplication::platformName() == "wayland";
+    if (token) qputenv("XDG_ACTIVATION_TOKEN", QByteArray::fromStdString(activation_token));
     form->activateWindow();
+    // Not left for the programs this instance starts.
+    if (token) qunsetenv("XDG_ACTIVATION_TOKEN");
 }

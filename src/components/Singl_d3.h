@@ -26,6 +26,20 @@ public:
     using std::runtime_error::runtime_error;
 };
 
+namespace bkt {
+
+// The desktop's activation token this start was given; the announcement hands
+// it to an older instance, which comes forward with it.
+void keep_activation_token(std::string token);
+
+enum class HandOver { Delivered, NoInstance, NoAnswer };
+// Hands `verb` to the running instance of the guard `guard_name` and waits for
+// its answer (at most `patience_ms`); needs an event loop, not a display.
+HandOver hand_over(InstanceChannel& channel, const std::string& guard_name, InstanceVerb verb,
+                   int patience_ms = 3000);
+
+} // namespace bkt
+
 class TSingleInstance : public QObject {
     Q_OBJECT
 public:
@@ -42,15 +56,22 @@ public:
     void WndProc(const bkt::InstanceMessage& Message, bkt::InstancePeer from);
 
     std::uint32_t TimeStamp() const { return FTimeStamp; }
+    // Loaded found an older instance: this one waits for its answer to end.
+    bool newer() const { return FNewer; }
+
+signals:
+    // A newer start announced itself (after this one came forward and answered).
+    void asked(bkt::InstanceVerb verb);
 
 private:
-    void come_forward();
+    void come_forward(const std::string& activation_token);
 
     // Receives the messages; joined to the channel in Loaded.
     std::unique_ptr<bkt::InstanceChannel> FWindowHandle;
     // The channel's name, needed only while joining.
     std::string FMessageName;
     std::uint32_t FTimeStamp = 0;
+    bool FNewer = false;
     const bkt::MonotonicClock* FClock;
     // The window of this program that last had the focus.
     QPointer<QWidget> FActiveForm;

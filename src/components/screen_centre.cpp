@@ -2,6 +2,7 @@
 #include "screen_centre.h"
 
 #include <QEvent>
+#include <QGuiApplication>
 #include <QMargins>
 #include <QScreen>
 #include <QWidget>
@@ -64,6 +65,8 @@ private:
 } // namespace
 
 void centre_on_screen(QWidget* window) {
+    // A Wayland compositor places windows itself and lets no client move them.
+    if (QGuiApplication::platformName().startsWith(QLatin1String("wayland"))) return;
     new ScreenCentre(window);
 }
 

@@ -4,6 +4,7 @@
 #include "components/radar.h"
 #include "core/startup.h"
 #include "platform/application.h"
+#include "platform/desktop_session.h"
 #include "platform/log.h"
 #include "u_about.h"
 #include "u_programs.h"
@@ -15,6 +16,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QKeyEvent>
+#include <QTimer>
 
 #ifndef BKT_INSTALL_BINDIR
 #define BKT_INSTALL_BINDIR ""
@@ -51,11 +53,14 @@ Tmain::Tmain(bkt::Services services, QWidget* parent)
     trayicon->setIconIndex(0);
     trayicon->setPopupMenu(pm_tray);
     trayicon->setCycleIcons(true);
-    trayicon->show();
 
     singleins = new TSingleInstance(this, std::move(FServices.channel));
     singleins->setObjectName(QStringLiteral("singleins"));
+    connect(singleins, &TSingleInstance::asked, this, &Tmain::singleinsAsked);
     singleins->Loaded();
+    // A newer instance waits for the older one's answer to end: until the
+    // guard has decided, it shows no icon and starts nothing.
+    if (!singleins->newer()) start_running();
 
     FormCreate();
 }
@@ -176,7 +181,20 @@ bool Tmain::exit_on_connect() const {
     return FRunNowPending > 0 ? FRunNowOption : pm_exit_on_connect->isChecked();
 }
 
+void Tmain::start_running() {
+    FRunning = true;
+    trayicon->show();
+    if (FConnectWaiting) {
+        FConnectWaiting = false;
+        inetdetConnect(nullptr);
+    }
+}
+
 void Tmain::inetdetConnect(QObject*) {
+    if (!FRunning) {
+        FConnectWaiting = true;
+        return;
+    }
     // A long list is started over several turns of the event loop; the exit
     // test waits for its last entry.
     launch(bkt::LaunchReason::Connect, [this] {
@@ -219,6 +237,46 @@ void Tmain::follow_splash(Tsplash* splash) {
 }
 
 void Tmain::splash_ended() {
-    // The launcher may have closed the window during the splash wait.
-    if (!FClosing) pm_tray->setAutoPopup(true);
+    // The launcher may have closed the window during the splash wait, and an
+    // older instance may have told this one to end.
+    if (FClosing || bkt::application_terminated()) return;
+    // The older instance has not answered: this one is on its own.
+    if (!FRunning) start_running();
+    pm_tray->setAutoPopup(true);
+    QTimer::singleShot(no_tray_notice_ms, this, &Tmain::check_tray_reached);
+}
+
+void Tmain::check_tray_reached() {
+    if (FClosing || trayicon->in_tray()) return;
+    qCInfo(bkt::lc_tray, "still no notification area: starting bkt again, or bkt --programs, "
+                         "opens the program list");
+    bkt::notify_desktop(
+        QStringLiteral("Bokarti fut, de nincs értesítési terület"),
+        QStringLiteral("A programlistát a Bokarti újbóli indítása vagy a „bkt --programs” parancs "
+                       "nyitja meg. „bkt --run-now”: futtatás, „bkt --quit”: kilépés."));
+}
+
+void Tmain::singleinsAsked(bkt::InstanceVerb verb) {
+    switch (verb) {
+    case bkt::InstanceVerb::RunNow:
+        pm_run_allClick();
+        break;
+    case bkt::InstanceVerb::Quit:
+        pm_closeClick();
+        break;
+    case bkt::InstanceVerb::Programs:
+        open_programs_on_request();
+        break;
+    case bkt::InstanceVerb::Announce:
+        // Without a tray a second start is the only way in.
+        if (!trayicon->in_tray()) open_programs_on_request();
+        break;
+    }
+}
+
+void Tmain::open_programs_on_request() {
+    // The menu is off during the splash and while a dialog is open; the dialog
+    // that is open has come forward already.
+    if (FClosing || !pm_tray->AutoPopup()) return;
+    pm_run_programsClick();
 }

@@ -59,6 +59,8 @@ public:
     void pm_aboutClick();
 
     void inetdetConnect(QObject* Sender);
+    // What a newer start asked of this instance.
+    void singleinsAsked(bkt::InstanceVerb verb);
     void pm_run_allClick();
 
     void ini_save();
@@ -70,6 +72,12 @@ public:
     // Closing ends the program; the window itself stays until its owner lets
     // it go, so handlers and dialogs still running may use it.
     bool closing() const { return FClosing; }
+    // The guard has let this instance run: its icon is up and it starts programs.
+    bool running() const { return FRunning; }
+
+    // How long after the splash a tray may take before the user is told how
+    // else to reach the program.
+    static constexpr int no_tray_notice_ms = 10000;
 
 protected:
     void closeEvent(QCloseEvent* event) override;
@@ -79,6 +87,9 @@ private:
     // Opens a dialog modally with the tray menu off, as every dialog is.
     void show_modal(QDialog* dialog);
     void splash_ended();
+    void start_running();
+    void check_tray_reached();
+    void open_programs_on_request();
     // Starts the ticked entries in table order, then calls done.
     void launch(bkt::LaunchReason reason, std::function<void()> done);
     // The exit-on-connect option as the user set it, also while "Futtatás"
@@ -88,6 +99,9 @@ private:
     bkt::Services FServices;
     bkt::SettingsFile FSettings;
     bool FClosing = false;
+    bool FRunning = false;
+    // The link came up while the guard had not decided yet.
+    bool FConnectWaiting = false;
     bkt::LaunchQueue FLaunches{FServices.starter.get()};
     // Launches of "Futtatás" not finished yet, and the option they took off.
     int FRunNowPending = 0;

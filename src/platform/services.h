@@ -28,5 +28,7 @@ struct Services {
 
 // The layers of the platform the program is built for.
 Services platform_services();
+// The single-instance channel alone, for handing a verb to the running instance.
+std::unique_ptr<InstanceChannel> platform_instance_channel();
 
 } // namespace bkt

@@ -219,6 +219,70 @@ private slots:
         splash.close();
         QVERIFY(w.pm_tray->AutoPopup());
     }
+
+    // A newer instance holds every start until the guard has decided: told to
+    // end, it starts nothing; left without an answer until its splash ends, it
+    // runs as the only instance and starts what the link asked for.
+    void a_newer_instance_starts_nothing_until_it_may_run_data() {
+        QTest::addColumn<bool>("answered");
+        QTest::newRow("the older one answers") << true;
+        QTest::newRow("no answer") << false;
+    }
+    void a_newer_instance_starts_nothing_until_it_may_run() {
+        QFETCH(bool, answered);
+        bkt::reset_application_terminated();
+        MainFixture fx;
+        bkt::Services services = fx.services();
+        fx.channel->older_exists = true;
+        Tmain w(std::move(services));
+        QVERIFY(w.singleins->newer());
+        QVERIFY(!w.running());
+        w.pm_exit_on_connect->setChecked(false);
+        run_prgs[0] = {"a", "/bin/a", "", "", true};
+        run_prgs_count = 1;
+        fx.source->next = "192.0.2.1";
+        w.inetdet->CheckConnection(nullptr);
+        QVERIFY(fx.starter->started.empty());
+        if (answered)
+            fx.channel->receive({bkt::instance_answer, w.singleins->TimeStamp() - 1},
+                                bkt::InstancePeer::Older);
+        struct Late : bkt::MonotonicClock {
+            mutable long long t = 0;
+            std::chrono::milliseconds now() const override {
+                return std::chrono::milliseconds(t += 2000);
+            }
+        } clock;
+        Tsplash splash(clock);
+        w.follow_splash(&splash);
+        splash.close();
+        QCOMPARE(w.running(), !answered);
+        QCOMPARE(fx.starter->started.size(), answered ? std::size_t(0) : std::size_t(1));
+        QCOMPARE(w.pm_tray->AutoPopup(), !answered);
+        bkt::reset_application_terminated();
+    }
+
+    // What a newer start asks for reaches the running instance's menu commands.
+    void verbs_of_a_newer_start() {
+        bkt::reset_application_terminated();
+        MainFixture fx;
+        Tmain w(fx.services());
+        QVERIFY(w.running());
+        run_prgs[0] = {"a", "/bin/a", "", "", true};
+        run_prgs_count = 1;
+        const auto ask = [&](bkt::InstanceVerb verb) {
+            fx.channel->receive(bkt::instance_request(verb, w.singleins->TimeStamp() + 1),
+                                bkt::InstancePeer::Newer);
+            QCOMPARE(fx.channel->posted.back().wparam, bkt::instance_answer);
+        };
+        ask(bkt::InstanceVerb::RunNow);
+        QTRY_COMPARE(fx.starter->started.size(), std::size_t(1));
+        QVERIFY(w.pm_exit_on_connect->isChecked()); // as "Futtatás" leaves it
+        QVERIFY(!w.closing());
+        ask(bkt::InstanceVerb::Quit);
+        QTRY_VERIFY(w.closing());
+        QVERIFY(bkt::application_terminated());
+        bkt::reset_application_terminated();
+    }
 };
 
 QTEST_MAIN(TestMain)

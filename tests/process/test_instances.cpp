@@ -4,6 +4,7 @@
 #include "instances.h"
 
 #include <QElapsedTimer>
+#include <QLocalServer>
 #include <QLocalSocket>
 #include <QTest>
 
@@ -51,6 +52,68 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(probe->state() == QProcess::NotRunning, patience_ms);
         QVERIFY2(ended_cleanly(probe), probe->readAllStandardError().constData());
         QCOMPARE(next->state(), QProcess::Running);
+    }
+
+    void verbs_without_a_running_instance_fail_at_once_data() {
+        QTest::addColumn<QString>("verb");
+        for (const char* verb : {"--programs", "--run-now", "--quit"})
+            QTest::newRow(verb) << QString::fromLatin1(verb);
+    }
+    void verbs_without_a_running_instance_fail_at_once() {
+        QFETCH(QString, verb);
+        Instances in;
+        QProcess* p = in.start({}, {}, {verb});
+        QVERIFY(p->waitForFinished(patience_ms));
+        QCOMPARE(p->exitCode(), 1);
+        const QList<QByteArray> lines = p->readAllStandardError().trimmed().split('\n');
+        QCOMPARE(lines.size(), 1);
+        QVERIFY(lines[0].contains("nem fut"));
+    }
+
+    void verbs_reach_the_running_instance() {
+        Instances in;
+        QProcess* first = in.start();
+        QTRY_VERIFY_WITH_TIMEOUT(in.channel_held() && QFile::exists(in.socket()), patience_ms);
+        for (const char* verb : {"--run-now", "--programs"}) {
+            QElapsedTimer took;
+            took.start();
+            QProcess* p = in.start({}, {}, {QString::fromLatin1(verb)});
+            QVERIFY(p->waitForFinished(patience_ms));
+            QVERIFY2(ended_cleanly(p), p->readAllStandardError().constData());
+            QVERIFY(took.elapsed() < 3456); // no splash wait
+            QCOMPARE(first->state(), QProcess::Running);
+        }
+        QProcess* quit = in.start({}, {}, {"--quit"});
+        QVERIFY(quit->waitForFinished(patience_ms));
+        QVERIFY2(ended_cleanly(quit), quit->readAllStandardError().constData());
+        QVERIFY(first->waitForFinished(patience_ms));
+        QVERIFY(ended_cleanly(first));
+    }
+
+    // An instance that knows no verbs takes one for an announcement and answers it.
+    void a_verb_to_an_instance_that_knows_none_gets_its_answer() {
+        Instances in;
+        const int lock = ::open(QFile::encodeName(in.socket() + ".lock").constData(),
+                                O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+        QVERIFY(lock >= 0 && ::flock(lock, LOCK_EX | LOCK_NB) == 0);
+        QLocalServer old;
+        QVERIFY(old.listen(in.socket()));
+        QByteArray heard;
+        QObject::connect(&old, &QLocalServer::newConnection, &old, [&] {
+            QLocalSocket* s = old.nextPendingConnection();
+            QObject::connect(s, &QLocalSocket::readyRead, s, [&heard, s] {
+                if (s->bytesAvailable() != 8) return; // what such an instance reads
+                heard = s->readAll();
+                s->write(QByteArray("\x01\x00\x00\x00\x02\x00\x00\x00", 8));
+                s->flush();
+            });
+        });
+        QProcess* quit = in.start({}, {}, {"--quit"});
+        QTRY_VERIFY_WITH_TIMEOUT(quit->state() == QProcess::NotRunning, patience_ms);
+        QVERIFY2(ended_cleanly(quit), quit->readAllStandardError().constData());
+        QCOMPARE(heard.size(), 8);
+        QVERIFY(heard.left(4) != QByteArray("\x01\x00\x00\x00", 4)); // not an answer
+        ::close(lock);
     }
 
     void ten_started_at_once_leave_one() {

@@ -36,7 +36,7 @@ public:
     // `adjust` changes the environment the program gets; `in_child` runs in
     // the new process before the program is executed.
     QProcess* start(const std::function<void(QProcessEnvironment&)>& adjust = {},
-                    const std::function<void()>& in_child = {}) {
+                    const std::function<void()>& in_child = {}, const QStringList& args = {}) {
         auto p = std::make_unique<QProcess>();
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert("XDG_RUNTIME_DIR", runtime.path());
@@ -45,7 +45,7 @@ public:
         p->setProcessEnvironment(env);
         if (in_child) p->setChildProcessModifier(in_child);
         p->setStandardOutputFile(QProcess::nullDevice());
-        p->start(BKT_EXE, {});
+        p->start(BKT_EXE, args);
         p->waitForStarted(30000);
         processes.push_back(std::move(p));
         return processes.back().get();

@@ -167,6 +167,30 @@ private slots:
         QCOMPARE(records().size(), std::size_t(2));
         QCOMPARE(FBkt.state(), QProcess::Running);
     }
+
+    void second_start_while_the_link_is_up_starts_nothing() {
+        netlab::Link link("ppp0");
+        QVERIFY(link.ready());
+        QVERIFY(link.add_address("192.0.2.1", "192.0.2.2"));
+        QVERIFY(link.up());
+        start_bkt(false);
+        QTRY_COMPARE_WITH_TIMEOUT(records().size(), std::size_t(2), 60000);
+
+        QProcess second;
+        second.setProcessEnvironment(FBkt.processEnvironment());
+        second.setWorkingDirectory(FBase.path());
+        second.start(FApp + "/bkt", {});
+        QVERIFY(second.waitForStarted(30000));
+        QVERIFY(second.waitForFinished(60000));
+        const QByteArray said = second.readAllStandardError();
+        QCOMPARE(second.exitStatus(), QProcess::NormalExit);
+        QVERIFY2(second.exitCode() == 0, said.constData());
+        QVERIFY2(said.contains("bkt.instance"), said.constData());
+        // It neither launched nor looked for a tray to put an icon in.
+        QVERIFY2(!said.contains("bkt.launch") && !said.contains("bkt.tray"), said.constData());
+        QCOMPARE(records().size(), std::size_t(2));
+        QCOMPARE(FBkt.state(), QProcess::Running);
+    }
 };
 
 NETLAB_TEST_MAIN(TestE2EConnect)

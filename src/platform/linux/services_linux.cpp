@@ -13,8 +13,12 @@ Services platform_services() {
     s.source = std::make_unique<LinuxConnectionSource>();
     s.starter = std::make_unique<LinuxProgramStarter>();
     s.help = std::make_unique<DesktopHelpViewer>();
-    s.channel = std::make_unique<LinuxInstanceChannel>();
+    s.channel = platform_instance_channel();
     return s;
+}
+
+std::unique_ptr<InstanceChannel> platform_instance_channel() {
+    return std::make_unique<LinuxInstanceChannel>();
 }
 
 } // namespace bkt

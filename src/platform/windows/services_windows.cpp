@@ -15,4 +15,8 @@ Services platform_services() {
     return s;
 }
 
+std::unique_ptr<InstanceChannel> platform_instance_channel() {
+    return nullptr;
+}
+
 } // namespace bkt

@@ -1,0 +1,79 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "desktop_session.h"
+
+#include "platform/log.h"
+
+#include <QDBusConnection>
+#include <QDBusMessage>
+#include <QDBusPendingCallWatcher>
+#include <QDBusPendingReply>
+#include <QGuiApplication>
+#include <QOpenGLContext>
+#include <QVariantMap>
+
+namespace bkt {
+
+namespace {
+
+constexpr const char* buffer_variable = "QT_WAYLAND_CLIENT_BUFFER_INTEGRATION";
+bool buffer_variable_ours = false;
+QtMessageHandler next_handler = nullptr;
+
+// Qt's Wayland plugin reports that it loads no GPU buffer integration, which
+// is what was asked of it.
+void drop_buffer_report(QtMsgType type, const QMessageLogContext& context,
+                        const QString& message) {
+    if (type == QtWarningMsg && context.category &&
+        qstrcmp(context.category, "qt.qpa.wayland") == 0 &&
+        (message.startsWith(QLatin1String("Failed to load client buffer integration")) ||
+         message.startsWith(QLatin1String("Available client buffer integrations"))))
+        return;
+    next_handler(type, context, message);
+}
+
+} // namespace
+
+void notify_desktop(const QString& summary, const QString& body) {
+    QDBusConnection bus = QDBusConnection::sessionBus();
+    if (!bus.isConnected()) {
+        qCInfo(lc_tray, "no session bus: no desktop notification either");
+        return;
+    }
+    QDBusMessage notify = QDBusMessage::createMethodCall(
+        QStringLiteral("org.freedesktop.Notifications"),
+        QStringLiteral("/org/freedesktop/Notifications"),
+        QStringLiteral("org.freedesktop.Notifications"), QStringLiteral("Notify"));
+    notify << QStringLiteral("Bokarti") << 0u << QStringLiteral("bkt") << summary << body
+           << QStringList() << QVariantMap{{QStringLiteral("desktop-entry"), QStringLiteral("bkt")}}
+           << -1;
+    auto* watcher = new QDBusPendingCallWatcher(bus.asyncCall(notify), qApp);
+    QObject::connect(watcher, &QDBusPendingCallWatcher::finished, watcher,
+                     [](QDBusPendingCallWatcher* call) {
+                         const QDBusPendingReply<uint> reply = *call;
+                         if (reply.isError())
+                             qCInfo(lc_tray, "no desktop notification shown: %ls",
+                                    qUtf16Printable(reply.error().message()));
+                         else
+                             qCInfo(lc_tray, "desktop notification shown");
+                         call->deleteLater();
+                     });
+}
+
+void prefer_shared_memory_buffers() {
+    if (qEnvironmentVariableIsSet(buffer_variable)) return;
+    // No such integration exists, so the plugin draws into shared memory.
+    qputenv(buffer_variable, "shm");
+    buffer_variable_ours = true;
+    next_handler = qInstallMessageHandler(drop_buffer_report);
+}
+
+void settle_buffer_choice() {
+    if (!buffer_variable_ours) return;
+    // Qt reads the variable once, when it is first asked about OpenGL.
+    if (QGuiApplication::platformName().startsWith(QLatin1String("wayland")))
+        QOpenGLContext::supportsThreadedOpenGL();
+    qunsetenv(buffer_variable);
+    buffer_variable_ours = false;
+}
+
+} // namespace bkt

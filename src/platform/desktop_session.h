@@ -1,0 +1,21 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// What the program asks of the desktop session besides its tray: a
+// notification, and how Qt draws on Wayland.
+#pragma once
+
+#include <QString>
+
+namespace bkt {
+
+// Shows a desktop notification through org.freedesktop.Notifications on the
+// session bus, without waiting; logs (bkt.tray) whether a service took it.
+void notify_desktop(const QString& summary, const QString& body);
+
+// Before the application object: on Wayland, windows are drawn into shared
+// memory only, so no OpenGL stack is loaded. A choice the user made stays.
+void prefer_shared_memory_buffers();
+// After the application object: settles the choice, so the programs started
+// later inherit none of it.
+void settle_buffer_choice();
+
+} // namespace bkt
