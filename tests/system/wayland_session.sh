@@ -1,0 +1,149 @@
+#!/bin/bash
+# SPDX-License-Identifier: GPL-3.0-or-later
+# Bokarti on Wayland: sway (headless, as an unprivileged user, since it refuses
+# root) with waybar as the tray. The icon, a second start, the verbs, the list
+# opening where no tray is, and the resident memory against the same program
+# on an X display. Ends with 77 (skipped) where it cannot run.
+set -u
+bkt=$1
+user=nobody
+group=nogroup
+
+skip() {
+    echo "SKIP: $*"
+    exit 77
+}
+fail() {
+    echo "FAIL: $*"
+    exit 1
+}
+[ "$(id -u)" = 0 ] || skip "needs root to run the desktop as another user"
+for p in sway swaymsg waybar grim dbus-daemon dbus-send setpriv Xvfb; do
+    command -v "$p" >/dev/null || skip "$p is missing (apt-get install sway waybar grim xvfb)"
+done
+id "$user" >/dev/null 2>&1 || skip "no user $user"
+
+base=$(mktemp -d)
+chmod 755 "$base"
+run=$base/run
+home=$base/home
+mkdir -p "$run" "$home"
+chown "$user:$group" "$run" "$home"
+chmod 700 "$run"
+# A copy of its own, so that its settings file lies in the user's folder.
+cp "$bkt" "$base/bkt"
+chmod 755 "$base/bkt"
+printf 'output HEADLESS-1 resolution 1024x768\n' >"$base/sway.conf"
+printf '{"position":"top","height":24,"modules-right":["tray"]}\n' >"$base/waybar.json"
+chmod 644 "$base/sway.conf" "$base/waybar.json"
+pids=()
+cleanup() {
+    for p in "${pids[@]}"; do kill "$p" 2>/dev/null; done
+    wait 2>/dev/null
+    [ -f "$run/dbus.pid" ] && kill "$(cat "$run/dbus.pid")" 2>/dev/null
+    rm -rf "$base"
+}
+trap cleanup EXIT
+
+as_user() {
+    exec_as_user "$@" &
+    wait $!
+}
+# In a background job the job's own process becomes the program, so $! is its id.
+exec_as_user() {
+    exec setpriv --reuid="$user" --regid="$group" --clear-groups env -i PATH="$PATH" \
+        XDG_RUNTIME_DIR="$run" HOME="$home" DBUS_SESSION_BUS_ADDRESS="unix:path=$run/bus" \
+        WAYLAND_DISPLAY=wayland-1 QT_QPA_PLATFORM=wayland SWAYSOCK="$run/sway.sock" \
+        WLR_BACKENDS=headless WLR_LIBINPUT_NO_DEVICES=1 "$@"
+}
+wait_for() { # seconds, command...
+    local until=$((SECONDS + $1))
+    shift
+    until "$@"; do
+        [ $SECONDS -ge $until ] && return 1
+        sleep 0.2
+    done
+}
+rss_kb() { awk '/^VmRSS/ {print $2}' "/proc/$1/status"; }
+tree() { as_user swaymsg -s "$run/sway.sock" -t get_tree; }
+list_open() { tree | grep -q '"name": "Futtatandó programok"'; }
+list_closed() { ! list_open; }
+first_ended() { ! kill -0 "$first" 2>/dev/null; }
+list_focused() {
+    tree | grep -B40 '"name": "Futtatandó programok"' | grep -q '"focused": true'
+}
+tray_items() {
+    as_user dbus-send --session --print-reply --dest=org.kde.StatusNotifierWatcher \
+        /StatusNotifierWatcher org.freedesktop.DBus.Properties.Get \
+        string:org.kde.StatusNotifierWatcher string:RegisteredStatusNotifierItems 2>/dev/null |
+        grep -c 'string "'
+}
+has_items() { [ "$(tray_items)" = "$1" ]; }
+
+as_user dbus-daemon --session --address="unix:path=$run/bus" --fork --print-pid >"$run/dbus.pid" ||
+    skip "no session bus"
+exec_as_user sway -c "$base/sway.conf" >"$base/sway.log" 2>&1 &
+pids+=($!)
+# sway makes its socket where SWAYSOCK says.
+wait_for 30 test -S "$run/sway.sock" -a -S "$run/wayland-1" ||
+    skip "sway did not start: $(tail -3 "$base/sway.log")"
+
+# Memory first, on a desktop without a bar, against an X display without a tray.
+exec_as_user "$base/bkt" >"$base/bkt.log" 2>&1 &
+first=$!
+pids+=($first)
+sleep 6
+kill -0 $first 2>/dev/null || fail "Bokarti ended on Wayland: $(cat "$base/bkt.log")"
+wayland_kb=$(rss_kb $first)
+grep -qiE 'llvm|dri|libEGL_mesa' "/proc/$first/maps" && fail "an OpenGL stack is loaded on Wayland"
+grep -q 'client buffer' "$base/bkt.log" && fail "Qt warned about its buffers: $(cat "$base/bkt.log")"
+
+display=:$((90 + RANDOM % 400))
+Xvfb "$display" -screen 0 1024x768x24 -nolisten tcp >/dev/null 2>&1 &
+pids+=($!)
+sleep 2
+xrun=$base/xrun
+mkdir -p "$xrun" && chown "$user:$group" "$xrun" && chmod 700 "$xrun"
+(exec setpriv --reuid="$user" --regid="$group" --clear-groups env -i PATH="$PATH" HOME="$home" \
+    XDG_RUNTIME_DIR="$xrun" DISPLAY="$display" QT_QPA_PLATFORM=xcb "$base/bkt" >/dev/null 2>&1) &
+x11=$!
+pids+=($x11)
+sleep 6
+kill -0 $x11 2>/dev/null || skip "Bokarti did not run on the X display"
+x11_kb=$(rss_kb $x11)
+kill $x11
+echo "resident memory: Wayland ${wayland_kb} kB, X11 ${x11_kb} kB"
+[ $((wayland_kb * 10)) -le $((x11_kb * 11)) ] || fail "Wayland takes more than 1.1 x the X11 memory"
+
+# No tray: a second start opens the list, and the verbs work.
+as_user "$base/bkt" >/dev/null 2>&1 || fail "a second start did not end cleanly"
+wait_for 20 list_open || fail "a second start without a tray did not open the list"
+wait_for 10 list_focused || fail "the list opened without the focus"
+as_user grim "$run/list.png" || fail "no screenshot"
+as_user "$base/bkt" --programs || fail "--programs did not reach the instance"
+[ "$(tree | grep -c '"name": "Futtatandó programok"')" = 1 ] || fail "a second list opened"
+as_user swaymsg -s "$run/sway.sock" kill >/dev/null # closes the list as its title bar would
+wait_for 10 list_closed || fail "the list did not close"
+
+# With waybar as the tray: the icon comes, a second start adds none and opens nothing.
+exec_as_user waybar -c "$base/waybar.json" >"$base/waybar.log" 2>&1 &
+pids+=($!)
+wait_for 30 has_items 1 || fail "no tray item in waybar: $(cat "$base/bkt.log")"
+exec_as_user "$base/bkt" >/dev/null 2>&1 &
+second=$!
+sleep 2
+has_items 1 || fail "the second start put up an icon of its own"
+wait "$second" || fail "the second start did not end cleanly"
+sleep 1
+list_open && fail "the list opened although a tray is there"
+as_user grim "$run/tray.png" || fail "no screenshot"
+
+echo "SKIP row: focus after a second start with an activation token: sway 1.7 hands its" \
+    "programs no token, and making one needs a Wayland client with a focused surface"
+
+as_user "$base/bkt" --quit || fail "--quit did not reach the instance"
+wait_for 20 first_ended || fail "Bokarti did not end on --quit"
+wait "$first" || fail "Bokarti ended with a failure"
+as_user "$base/bkt" --quit 2>"$base/quit.err" && fail "--quit without an instance succeeded"
+[ "$(wc -l <"$base/quit.err")" = 1 ] || fail "not one line: $(cat "$base/quit.err")"
+echo "PASS"
