@@ -243,6 +243,11 @@ void Tmain::splash_ended() {
     // The older instance has not answered: this one is on its own.
     if (!FRunning) start_running();
     pm_tray->setAutoPopup(true);
+    FSplashOver = true;
+    if (FProgramsWaiting) {
+        FProgramsWaiting = false;
+        QTimer::singleShot(0, this, &Tmain::open_programs_on_request);
+    }
     QTimer::singleShot(no_tray_notice_ms, this, &Tmain::check_tray_reached);
 }
 
@@ -275,8 +280,12 @@ void Tmain::singleinsAsked(bkt::InstanceVerb verb) {
 }
 
 void Tmain::open_programs_on_request() {
-    // The menu is off during the splash and while a dialog is open; the dialog
-    // that is open has come forward already.
-    if (FClosing || !pm_tray->AutoPopup()) return;
-    pm_run_programsClick();
+    if (FClosing) return;
+    // Asked during the splash, the list opens once the splash has gone.
+    if (!FSplashOver) {
+        FProgramsWaiting = true;
+        return;
+    }
+    // The menu is off while a dialog is open; that dialog has come forward.
+    if (pm_tray->AutoPopup()) pm_run_programsClick();
 }

@@ -102,6 +102,9 @@ private:
     bool FRunning = false;
     // The link came up while the guard had not decided yet.
     bool FConnectWaiting = false;
+    bool FSplashOver = false;
+    // A newer start asked for the list while the splash was up.
+    bool FProgramsWaiting = false;
     bkt::LaunchQueue FLaunches{FServices.starter.get()};
     // Launches of "Futtatás" not finished yet, and the option they took off.
     int FRunNowPending = 0;

@@ -21,8 +21,7 @@ QtMessageHandler next_handler = nullptr;
 
 // Qt's Wayland plugin reports that it loads no GPU buffer integration, which
 // is what was asked of it.
-void drop_buffer_report(QtMsgType type, const QMessageLogContext& context,
-                        const QString& message) {
+void drop_buffer_report(QtMsgType type, const QMessageLogContext& context, const QString& message) {
     if (type == QtWarningMsg && context.category &&
         qstrcmp(context.category, "qt.qpa.wayland") == 0 &&
         (message.startsWith(QLatin1String("Failed to load client buffer integration")) ||

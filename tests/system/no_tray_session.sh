@@ -1,0 +1,45 @@
+#!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
+# A desktop without a tray (openbox alone), run through xsession_run.sh: a
+# second start opens the first instance's program list, and the verbs reach it.
+#   no_tray_session.sh BKT
+set -u
+bkt=$1
+for tool in openbox xwininfo; do
+  command -v "$tool" >/dev/null || { echo "SKIP: $tool is missing (openbox, x11-utils)"; exit 77; }
+done
+fail() { echo "FAIL: $*"; exit 1; }
+wait_for() { # seconds, command...
+  local until=$((SECONDS + $1))
+  shift
+  until "$@"; do
+    [ $SECONDS -ge $until ] && return 1
+    sleep 0.2
+  done
+}
+lists() { xwininfo -root -tree | grep -c '"Futtatandó programok"'; }
+has_lists() { [ "$(lists)" = "$1" ]; }
+
+work=$(mktemp -d)
+pids=()
+trap 'for p in "${pids[@]}"; do kill "$p" 2>/dev/null; done; rm -rf "$work"' EXIT
+openbox >/dev/null 2>&1 &
+pids+=($!)
+# A copy of its own, with its settings beside it.
+cp "$bkt" "$work/bkt"
+"$work/bkt" >"$work/first.log" 2>&1 &
+first=$!
+pids+=($first)
+wait_for 60 test -S "$XDG_RUNTIME_DIR/singleins-QX_Only1Msg" || fail "no instance channel"
+
+"$work/bkt" 2>/dev/null || fail "the second start did not end cleanly"
+wait_for 20 has_lists 1 || fail "the second start did not open the list"
+"$work/bkt" --programs || fail "--programs did not reach the instance"
+sleep 1
+has_lists 1 || fail "--programs opened a second list"
+"$work/bkt" --run-now || fail "--run-now did not reach the instance"
+"$work/bkt" --quit || fail "--quit did not reach the instance"
+wait "$first" || fail "the instance did not end cleanly on --quit"
+"$work/bkt" --quit 2>"$work/quit.err" && fail "--quit without an instance succeeded"
+[ "$(wc -l <"$work/quit.err")" = 1 ] || fail "not one line: $(cat "$work/quit.err")"
+echo PASS
