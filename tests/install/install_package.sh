@@ -147,7 +147,8 @@ LC_ALL=C.UTF-8 MANWIDTH=80 man bkt 2>&1 | grep -q "Bokarti $version" || bad "man
 run_home=$work/run-home
 mkdir -p "$run_home" && chmod 700 "$run_home"
 mkdir -p "$work/rt" && chmod 700 "$work/rt"
-exec_cmd=$(sed -n 's/^Exec=//p' /usr/share/applications/bkt.desktop)
+# The entry's own command, not one of its actions'.
+exec_cmd=$(sed -n '/^\[Desktop Entry\]/,/^\[/ s/^Exec=//p' /usr/share/applications/bkt.desktop)
 HOME=$run_home XDG_RUNTIME_DIR=$work/rt QT_QPA_PLATFORM=offscreen $exec_cmd >"$work/run.log" 2>&1 &
 pid=$!
 sleep 6
