@@ -4,6 +4,7 @@
 #include <cerrno>
 #include <exception>
 #include <filesystem>
+#include <random>
 #include <system_error>
 
 std::string boo2str(bool value) {
@@ -105,6 +106,17 @@ bool refused(int error) {
 
 } // namespace
 
+std::string SaveOps::temp_name(const std::string& target, unsigned) {
+    static const char letters[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
+    thread_local std::mt19937 random{std::random_device{}()};
+    std::uniform_int_distribution<std::size_t> pick(0, sizeof letters - 2);
+    const std::filesystem::path file(target);
+    std::string name = "." + file.filename().string() + ".";
+    for (int i = 0; i < 8; ++i)
+        name += letters[pick(random)];
+    return (file.parent_path() / name).string();
+}
+
 std::string ini_format(const ARRAY_RUN_PRGS_TYPE* table, int count, const IniOptions& options) {
     std::string out;
     auto line = [&out](const std::string& text) {
@@ -138,12 +150,6 @@ IniResult ini_load_file(const std::string& path, ARRAY_RUN_PRGS_TYPE* table, int
     } catch (const std::exception& e) {
         return failed(e.what());
     }
-}
-
-IniResult ini_load_file(const std::string& path, ARRAY_RUN_PRGS_TYPE* table, int& count,
-                        IniOptions& options) {
-    SaveOps ops;
-    return ini_load_file(path, table, count, options, ops);
 }
 
 IniResult ini_save_file(const std::string& path, const ARRAY_RUN_PRGS_TYPE* table, int count,
@@ -185,35 +191,29 @@ IniResult ini_save_file(const std::string& path, const ARRAY_RUN_PRGS_TYPE* tabl
     }
 }
 
-IniResult ini_save_file(const std::string& path, const ARRAY_RUN_PRGS_TYPE* table, int count,
-                        const IniOptions& options) {
-    SaveOps ops;
-    return ini_save_file(path, table, count, options, ops);
-}
-
 SettingsFile::SettingsFile(std::string path, std::string starting_list, SaveOps* ops)
     : FPath(std::move(path)), FStartingList(std::move(starting_list)), FOps(ops) {}
 
-SaveOps& SettingsFile::ops() {
-    return FOps ? *FOps : FOwnOps;
-}
-
 IniResult SettingsFile::load(ARRAY_RUN_PRGS_TYPE* table, int& count, IniOptions& options) {
     FReadFrom = FPath;
-    const IniResult own = ini_load_file(FPath, table, count, options, ops());
+    if (!FOps) {
+        FKeep = true;
+        return failed("no settings file on this platform");
+    }
+    const IniResult own = ini_load_file(FPath, table, count, options, *FOps);
     FKeep = own.outcome == IniResult::Outcome::failed;
     if (own.outcome != IniResult::Outcome::missing || FStartingList.empty() ||
         FStartingList == FPath)
         return own;
     // Saves still go to `FPath`, so this file is never replaced.
     FReadFrom = FStartingList;
-    return ini_load_file(FStartingList, table, count, options, ops());
+    return ini_load_file(FStartingList, table, count, options, *FOps);
 }
 
 IniResult SettingsFile::save(const ARRAY_RUN_PRGS_TYPE* table, int count,
                              const IniOptions& options) {
     if (FKeep) return {IniResult::Outcome::skipped, "it could not be read at start-up"};
-    return ini_save_file(FPath, table, count, options, ops());
+    return ini_save_file(FPath, table, count, options, *FOps);
 }
 
 } // namespace bkt

@@ -37,28 +37,28 @@ struct FileFacts {
     long gid = -1;
 };
 
-// The system calls a read and a save are made of, replaceable so that tests
-// can make any of them fail.
+// The system calls a read and a save are made of. Each platform has its own;
+// tests put faults into any of them.
 class SaveOps {
 public:
     virtual ~SaveOps() = default;
     // The whole file, never blocking: ENOENT when it is missing; a failure when it is
     // not a regular file, larger than `limit` or not readable to its end.
-    virtual IoResult read_file(const std::string& path, std::size_t limit, std::string& bytes);
+    virtual IoResult read_file(const std::string& path, std::size_t limit, std::string& bytes) = 0;
     // Follows `path`'s links and says what lies at the end; a failure when the
     // file exists but cannot be opened for writing.
-    virtual IoResult inspect(const std::string& path, FileFacts& facts);
+    virtual IoResult inspect(const std::string& path, FileFacts& facts) = 0;
     // A name beside `target` for the `attempt`th try of a temporary file.
     virtual std::string temp_name(const std::string& target, unsigned attempt);
     // Creates `path` (EEXIST if the name is taken, even by a link), writes and
     // syncs it; it gets `old`'s permission bits and owner, or the usual ones
     // for a new file.
     virtual IoResult write_new_file(const std::string& path, std::string_view bytes,
-                                    const FileFacts& old);
+                                    const FileFacts& old) = 0;
     // Overwrites the existing file, then cuts it to its new length.
-    virtual IoResult write_in_place(const std::string& path, std::string_view bytes);
-    virtual IoResult rename_file(const std::string& from, const std::string& to);
-    virtual void remove_file(const std::string& path);
+    virtual IoResult write_in_place(const std::string& path, std::string_view bytes) = 0;
+    virtual IoResult rename_file(const std::string& from, const std::string& to) = 0;
+    virtual void remove_file(const std::string& path) = 0;
 };
 
 // What became of a load or a save.
@@ -84,18 +84,15 @@ std::string ini_format(const ARRAY_RUN_PRGS_TYPE* table, int count, const IniOpt
 // complete leaves the previous file as it was.
 IniResult ini_load_file(const std::string& path, ARRAY_RUN_PRGS_TYPE* table, int& count,
                         IniOptions& options, SaveOps& ops);
-IniResult ini_load_file(const std::string& path, ARRAY_RUN_PRGS_TYPE* table, int& count,
-                        IniOptions& options);
 IniResult ini_save_file(const std::string& path, const ARRAY_RUN_PRGS_TYPE* table, int count,
                         const IniOptions& options, SaveOps& ops);
-IniResult ini_save_file(const std::string& path, const ARRAY_RUN_PRGS_TYPE* table, int count,
-                        const IniOptions& options);
 
 // The settings file of one run. When it exists but could not be read, no save
 // of the run replaces it: the list in it may still be the user's only copy.
 class SettingsFile {
 public:
-    // `starting_list` is read instead while `path` does not exist yet.
+    // `starting_list` is read instead while `path` does not exist yet. Without
+    // `ops` there is no file: nothing is read and nothing saved.
     explicit SettingsFile(std::string path = {}, std::string starting_list = {},
                           SaveOps* ops = nullptr);
 
@@ -108,13 +105,10 @@ public:
     bool keeps_file() const { return FKeep; }
 
 private:
-    SaveOps& ops();
-
     std::string FPath;
     std::string FStartingList;
     std::string FReadFrom;
     SaveOps* FOps;
-    SaveOps FOwnOps;
     bool FKeep = false;
 };
 

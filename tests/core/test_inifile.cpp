@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "core/inifile.h"
 #include "core_test.h"
+#include "platform/linux/save_ops_linux.h"
 
 #include <cerrno>
 #include <cstdio>
@@ -51,8 +52,10 @@ std::filesystem::path scratch_dir(const char* name) {
     return dir;
 }
 
+bkt::LinuxSaveOps disk;
+
 // Fails the chosen step of a save; the write can also stop half-way, as a full disk does.
-struct FaultySave : bkt::SaveOps {
+struct FaultySave : bkt::LinuxSaveOps {
     enum class Fault { Write, ShortWrite, Rename } fault;
     explicit FaultySave(Fault f) : fault(f) {}
     bkt::IoResult write_new_file(const std::string& path, std::string_view bytes,
@@ -62,11 +65,11 @@ struct FaultySave : bkt::SaveOps {
             std::ofstream(path, std::ios::binary).write(bytes.data(), 10);
             return {ENOSPC, "write"};
         }
-        return SaveOps::write_new_file(path, bytes, old);
+        return LinuxSaveOps::write_new_file(path, bytes, old);
     }
     bkt::IoResult rename_file(const std::string& from, const std::string& to) override {
         return fault == Fault::Rename ? bkt::IoResult{EXDEV, "rename"}
-                                      : SaveOps::rename_file(from, to);
+                                      : LinuxSaveOps::rename_file(from, to);
     }
 };
 
@@ -203,7 +206,7 @@ private slots:
         t[0].name = "kept";
         int count = 1;
         bkt::IniOptions options{false, true};
-        bkt::ini_load_file((dir / "bkt.ini").string(), t.data(), count, options);
+        bkt::ini_load_file((dir / "bkt.ini").string(), t.data(), count, options, disk);
         QCOMPARE(count, 1);
         QCOMPARE(options.exit_on_connect, false);
         QVERIFY(!std::filesystem::exists(dir / "bkt.ini"));
@@ -237,9 +240,9 @@ private slots:
         const auto file = dir / "config" / "bkt" / "bkt.ini";
         Table t(MAX_PRGS);
         t[0] = {"a", "/bin/a", "", "", true};
-        bkt::ini_save_file(file.string(), t.data(), 1, {true, false});
+        bkt::ini_save_file(file.string(), t.data(), 1, {true, false}, disk);
         QCOMPARE(read_bytes(file), bkt::ini_format(t.data(), 1, {true, false}));
-        bkt::ini_save_file(file.string(), t.data(), 0, {true, true});
+        bkt::ini_save_file(file.string(), t.data(), 0, {true, true}, disk);
         QCOMPARE(read_bytes(file),
                  std::string("Csatlakozaskor kilepes=1\r\nAnimalt ikon a talcan=1\r\n"));
         std::filesystem::remove_all(dir.parent_path());

@@ -4,6 +4,7 @@
 #include "byte_files.h"
 #include "core/inifile.h"
 #include "core/startup.h"
+#include "platform/linux/save_ops_linux.h"
 
 #include <QTemporaryDir>
 #include <QTest>
@@ -38,7 +39,7 @@ struct Saved {
 };
 
 // Ends the chosen step the way a failing system would; the rest is real.
-struct FaultyOps : bkt::SaveOps {
+struct FaultyOps : bkt::LinuxSaveOps {
     enum class Fault {
         None,
         Denied,
@@ -68,7 +69,7 @@ struct FaultyOps : bkt::SaveOps {
         case Fault::ReadThrows:
             throw std::runtime_error("read blew up");
         default:
-            return SaveOps::read_file(path, limit, bytes);
+            return LinuxSaveOps::read_file(path, limit, bytes);
         }
     }
     std::string temp_name(const std::string& target, unsigned attempt) override {
@@ -83,11 +84,13 @@ struct FaultyOps : bkt::SaveOps {
             return {ENOSPC, "write: No space left on device"};
         }
         if (fault == Fault::WriteThrows) throw std::bad_alloc();
-        return SaveOps::write_new_file(path, bytes, old);
+        return LinuxSaveOps::write_new_file(path, bytes, old);
     }
 };
 
 using Outcome = bkt::IniResult::Outcome;
+
+bkt::LinuxSaveOps disk;
 
 std::size_t entries_in(const std::string& dir) {
     return static_cast<std::size_t>(
@@ -132,11 +135,12 @@ private slots:
             std::string* f[] = {&e.name, &e.path, &e.comm, &e.work};
             *f[field] = std::string("a") + char(b) + "b";
         }
-        QVERIFY(bkt::ini_save_file(ini, out.data(), 256, {false, true}).outcome == Outcome::done);
+        QVERIFY(bkt::ini_save_file(ini, out.data(), 256, {false, true}, disk).outcome ==
+                Outcome::done);
         Table in(MAX_PRGS);
         int count = 0;
         bkt::IniOptions options;
-        QVERIFY(bkt::ini_load_file(ini, in.data(), count, options).outcome == Outcome::done);
+        QVERIFY(bkt::ini_load_file(ini, in.data(), count, options, disk).outcome == Outcome::done);
         QCOMPARE(count, 256);
         QCOMPARE(options.exit_on_connect, false);
         for (int b = 0; b < 256; ++b) {
@@ -186,7 +190,7 @@ private slots:
     void oversized_file_is_not_read() {
         write_bytes(ini, users_list);
         QCOMPARE(::truncate(ini.c_str(), bkt::ini_size_limit + 1), 0);
-        bkt::SettingsFile file(ini);
+        bkt::SettingsFile file(ini, {}, &disk);
         Saved s;
         int count = 0;
         bkt::IniOptions options;
@@ -208,14 +212,14 @@ private slots:
         Saved s;
         int count = 0;
         bkt::IniOptions options;
-        bkt::SettingsFile file(ini);
+        bkt::SettingsFile file(ini, {}, &disk);
         const bkt::IniResult read = file.load(s.table.data(), count, options);
         QVERIFY(read.outcome == Outcome::failed);
         QVERIFY2(read.reason.find(fifo ? "FIFO" : "directory") != std::string::npos,
                  read.reason.c_str());
         QVERIFY(file.save(s.table.data(), 1, {}).outcome == Outcome::skipped);
         // Even without the guard a save leaves it be.
-        QVERIFY(bkt::ini_save_file(ini, s.table.data(), 1, {}).outcome == Outcome::failed);
+        QVERIFY(bkt::ini_save_file(ini, s.table.data(), 1, {}, disk).outcome == Outcome::failed);
         QVERIFY(fifo ? S_ISFIFO(stat_of(ini).st_mode) : S_ISDIR(stat_of(ini).st_mode));
         QCOMPARE(entries_in(dir), std::size_t(1));
     }
@@ -225,7 +229,7 @@ private slots:
         Saved s;
         int count = 0;
         bkt::IniOptions options;
-        bkt::SettingsFile file(ini);
+        bkt::SettingsFile file(ini, {}, &disk);
         QVERIFY(file.load(s.table.data(), count, options).outcome == Outcome::missing);
         QVERIFY(!file.keeps_file());
         QVERIFY(!fs::exists(ini));
@@ -246,7 +250,7 @@ private slots:
         write_bytes(ini, users_list);
         QCOMPARE(::chmod(ini.c_str(), mode), 0);
         Saved s;
-        const bkt::IniResult saved = bkt::ini_save_file(ini, s.table.data(), 1, {});
+        const bkt::IniResult saved = bkt::ini_save_file(ini, s.table.data(), 1, {}, disk);
         if (::geteuid() != 0 && !(mode & 0200)) {
             // Not writable to its owner: left as the in-place write would leave it.
             QVERIFY(saved.outcome == Outcome::failed);
@@ -287,7 +291,7 @@ private slots:
         const std::string text = link.replace("<dir>", QString::fromStdString(dir)).toStdString();
         QCOMPARE(::symlink(text.c_str(), ini.c_str()), 0);
         Saved s;
-        QVERIFY(bkt::ini_save_file(ini, s.table.data(), 1, {}).outcome == Outcome::done);
+        QVERIFY(bkt::ini_save_file(ini, s.table.data(), 1, {}, disk).outcome == Outcome::done);
         QVERIFY(S_ISLNK(stat_of(ini).st_mode));
         QCOMPARE(fs::read_symlink(ini).string(), text);
         QCOMPARE(read_bytes(real), s.bytes());
@@ -324,7 +328,7 @@ private slots:
     }
 
     void temporary_names_are_beside_the_file_and_unforeseeable() {
-        bkt::SaveOps ops;
+        bkt::LinuxSaveOps ops;
         const std::string a = ops.temp_name(ini, 0);
         const std::string b = ops.temp_name(ini, 0);
         QCOMPARE(fs::path(a).parent_path().string(), dir);
@@ -367,7 +371,7 @@ private slots:
         Saved s;
         int count = 0;
         bkt::IniOptions options;
-        bkt::SettingsFile first(own, beside);
+        bkt::SettingsFile first(own, beside, &disk);
         QVERIFY(first.load(s.table.data(), count, options).outcome == Outcome::done);
         QCOMPARE(first.read_from(), beside);
         QCOMPARE(count, 1);
@@ -378,7 +382,7 @@ private slots:
 
         write_bytes(beside, "[Other]\r\n");
         count = 0;
-        bkt::SettingsFile second(own, beside);
+        bkt::SettingsFile second(own, beside, &disk);
         QVERIFY(second.load(s.table.data(), count, options).outcome == Outcome::done);
         QCOMPARE(second.read_from(), own);
         QCOMPARE(s.table[0].name, std::string("Mail"));
@@ -388,7 +392,7 @@ private slots:
         fs::remove(beside);
         fs::create_directory(beside);
         count = 0;
-        bkt::SettingsFile third(own, beside);
+        bkt::SettingsFile third(own, beside, &disk);
         QVERIFY(third.load(s.table.data(), count, options).outcome == Outcome::failed);
         QVERIFY(third.save(s.table.data(), 1, {}).outcome == Outcome::done);
     }

@@ -3,6 +3,7 @@
 // starts as root and drops to "nobody" in a child process).
 #include "byte_files.h"
 #include "core/inifile.h"
+#include "platform/linux/save_ops_linux.h"
 
 #include <QTemporaryDir>
 #include <QTest>
@@ -18,6 +19,8 @@
 namespace {
 
 using Outcome = bkt::IniResult::Outcome;
+
+bkt::LinuxSaveOps disk;
 
 uid_t other_uid = 0;
 gid_t other_gid = 0;
@@ -79,7 +82,7 @@ private slots:
         make_file(0, 0, 0644);
         const int outcome = as_other_user([this] {
             Saved s;
-            return int(bkt::ini_save_file(ini, s.table.data(), 1, {}).outcome);
+            return int(bkt::ini_save_file(ini, s.table.data(), 1, {}, disk).outcome);
         });
         QCOMPARE(outcome, int(Outcome::failed));
         QCOMPARE(read_bytes(ini), users_list);
@@ -94,7 +97,7 @@ private slots:
             Saved s;
             int count = 0;
             bkt::IniOptions options;
-            bkt::SettingsFile file(ini);
+            bkt::SettingsFile file(ini, {}, &disk);
             if (file.load(s.table.data(), count, options).outcome != Outcome::failed) return 90;
             return int(file.save(s.table.data(), 1, {}).outcome);
         });
@@ -109,8 +112,9 @@ private slots:
         make_file(other_uid, other_gid, 0600);
         const ino_t inode = stat_of(ini).st_ino;
         Saved s;
-        const int outcome = as_other_user(
-            [this, &s] { return int(bkt::ini_save_file(ini, s.table.data(), 1, {}).outcome); });
+        const int outcome = as_other_user([this, &s] {
+            return int(bkt::ini_save_file(ini, s.table.data(), 1, {}, disk).outcome);
+        });
         QCOMPARE(outcome, int(Outcome::done));
         QCOMPARE(read_bytes(ini), s.bytes());
         QCOMPARE(stat_of(ini).st_ino, inode);
@@ -122,7 +126,7 @@ private slots:
         make_dir(0, 0);
         make_file(other_uid, other_gid, 0640);
         Saved s;
-        QVERIFY(bkt::ini_save_file(ini, s.table.data(), 1, {}).outcome == Outcome::done);
+        QVERIFY(bkt::ini_save_file(ini, s.table.data(), 1, {}, disk).outcome == Outcome::done);
         QCOMPARE(read_bytes(ini), s.bytes());
         QCOMPARE(stat_of(ini).st_uid, other_uid);
         QCOMPARE(stat_of(ini).st_gid, other_gid);

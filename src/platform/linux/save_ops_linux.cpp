@@ -1,20 +1,12 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// The system calls behind reading and saving the settings file.
-#include "inifile.h"
+#include "platform/linux/save_ops_linux.h"
 
 #include <cerrno>
 #include <cstring>
-#include <filesystem>
-#include <random>
-
-#if defined(_WIN32)
-#include <fstream>
-#include <iterator>
-#else
 #include <fcntl.h>
+#include <filesystem>
 #include <sys/stat.h>
 #include <unistd.h>
-#endif
 
 namespace bkt {
 
@@ -23,76 +15,6 @@ namespace {
 IoResult error(int code, const std::string& what) {
     return {code, what + ": " + std::strerror(code)};
 }
-
-} // namespace
-
-std::string SaveOps::temp_name(const std::string& target, unsigned) {
-    static const char letters[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
-    thread_local std::mt19937 random{std::random_device{}()};
-    std::uniform_int_distribution<std::size_t> pick(0, sizeof letters - 2);
-    const std::filesystem::path file(target);
-    std::string name = "." + file.filename().string() + ".";
-    for (int i = 0; i < 8; ++i)
-        name += letters[pick(random)];
-    return (file.parent_path() / name).string();
-}
-
-void SaveOps::remove_file(const std::string& path) {
-    std::error_code ec;
-    std::filesystem::remove(path, ec);
-}
-
-#if defined(_WIN32)
-
-// Windows builds only check that the core compiles there; these are plain.
-IoResult SaveOps::read_file(const std::string& path, std::size_t limit, std::string& bytes) {
-    std::error_code ec;
-    const auto status = std::filesystem::status(path, ec);
-    if (!std::filesystem::exists(status)) return error(ENOENT, "open " + path);
-    if (!std::filesystem::is_regular_file(status)) return {EINVAL, path + " is no regular file"};
-    if (std::filesystem::file_size(path, ec) > limit) return error(EFBIG, "read " + path);
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return error(EACCES, "open " + path);
-    bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-    if (in.bad()) return error(EIO, "read " + path);
-    return {};
-}
-
-IoResult SaveOps::inspect(const std::string& path, FileFacts& facts) {
-    std::error_code ec;
-    facts.path = path;
-    facts.exists = std::filesystem::exists(path, ec);
-    if (facts.exists && !std::filesystem::is_regular_file(path, ec))
-        return {EINVAL, path + " is no regular file"};
-    return {};
-}
-
-IoResult SaveOps::write_new_file(const std::string& path, std::string_view bytes,
-                                 const FileFacts&) {
-    std::error_code ec;
-    if (std::filesystem::exists(path, ec)) return error(EEXIST, "create " + path);
-    std::ofstream out(path, std::ios::binary);
-    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-    out.close();
-    return out ? IoResult{} : error(EIO, "write " + path);
-}
-
-IoResult SaveOps::write_in_place(const std::string& path, std::string_view bytes) {
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-    out.close();
-    return out ? IoResult{} : error(EIO, "write " + path);
-}
-
-IoResult SaveOps::rename_file(const std::string& from, const std::string& to) {
-    std::error_code ec;
-    std::filesystem::rename(from, to, ec);
-    return ec ? IoResult{ec.value(), "rename " + from + ": " + ec.message()} : IoResult{};
-}
-
-#else
-
-namespace {
 
 // Closes on every path out.
 struct Fd {
@@ -139,7 +61,7 @@ IoResult sync_and_close(Fd& file, const std::string& path) {
 
 } // namespace
 
-IoResult SaveOps::read_file(const std::string& path, std::size_t limit, std::string& bytes) {
+IoResult LinuxSaveOps::read_file(const std::string& path, std::size_t limit, std::string& bytes) {
     // A FIFO or a device must not hold up the start.
     Fd file(::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
     if (file.fd < 0) return error(errno, "open " + path);
@@ -163,7 +85,7 @@ IoResult SaveOps::read_file(const std::string& path, std::size_t limit, std::str
     }
 }
 
-IoResult SaveOps::inspect(const std::string& path, FileFacts& facts) {
+IoResult LinuxSaveOps::inspect(const std::string& path, FileFacts& facts) {
     // A link named bkt.ini stays a link: the file it leads to is the one saved.
     std::string at = path;
     struct stat st {};
@@ -190,7 +112,7 @@ IoResult SaveOps::inspect(const std::string& path, FileFacts& facts) {
     return {};
 }
 
-IoResult SaveOps::write_new_file(const std::string& path, std::string_view bytes,
+IoResult LinuxSaveOps::write_new_file(const std::string& path, std::string_view bytes,
                                  const FileFacts& old) {
     // A new settings file gets the usual 0666 less the umask; a replacement
     // starts private and takes the old file's bits before anything is in it.
@@ -211,7 +133,7 @@ IoResult SaveOps::write_new_file(const std::string& path, std::string_view bytes
     return sync_and_close(file, path);
 }
 
-IoResult SaveOps::write_in_place(const std::string& path, std::string_view bytes) {
+IoResult LinuxSaveOps::write_in_place(const std::string& path, std::string_view bytes) {
     Fd file(::open(path.c_str(), O_WRONLY | O_NOFOLLOW | O_NOCTTY | O_CLOEXEC));
     if (file.fd < 0) return error(errno, "open " + path + " for writing");
     // Overwritten first and cut after, so a full disk shortens nothing already there.
@@ -222,11 +144,13 @@ IoResult SaveOps::write_in_place(const std::string& path, std::string_view bytes
     return sync_and_close(file, path);
 }
 
-IoResult SaveOps::rename_file(const std::string& from, const std::string& to) {
+IoResult LinuxSaveOps::rename_file(const std::string& from, const std::string& to) {
     if (::rename(from.c_str(), to.c_str()) != 0) return error(errno, "rename " + from);
     return {};
 }
 
-#endif
+void LinuxSaveOps::remove_file(const std::string& path) {
+    ::unlink(path.c_str());
+}
 
 } // namespace bkt
