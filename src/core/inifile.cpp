@@ -1,11 +1,10 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "inifile.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <exception>
-#include <filesystem>
 #include <random>
-#include <system_error>
 
 std::string boo2str(bool value) {
     return value ? "1" : "0";
@@ -101,20 +100,55 @@ IniResult failed(std::string reason) {
 
 // The reasons a temporary file could not be made that leave writing in place.
 bool refused(int error) {
-    return error == EACCES || error == EPERM;
+    return error == EACCES || error == EPERM || error == ENAMETOOLONG;
+}
+
+// The temporary files of a name too long to make one from.
+const std::string short_base = "bkt";
+
+// Comment lines, `length` bytes of them; the reader skips every one.
+std::string skipped_lines(std::size_t length) {
+    std::string out;
+    out.reserve(length);
+    while (length > 0) {
+        const std::size_t n = std::min<std::size_t>(length, 64);
+        out.append(n < 3 ? n : n - 2, ';');
+        if (n >= 3) out += "\r\n";
+        length -= n;
+    }
+    return out;
+}
+
+// Overwrites the file itself, only where that cannot tear the list: the room
+// is taken before the first byte changes, and until the final cut the file
+// is never shorter than before, so a crash between write and cut leaves the
+// whole new list followed by comment lines, never by old entries.
+IniResult write_in_place(SaveOps& ops, const FileFacts& old, const std::string& bytes) {
+    std::uint64_t size = 0;
+    const IoResult opened = ops.open_in_place(old, size);
+    if (!opened.ok()) return failed(opened.reason);
+    if (size > ini_size_limit) return failed(old.path + " has grown past the size cap");
+    std::string text = bytes;
+    if (size > text.size()) text += skipped_lines(static_cast<std::size_t>(size) - text.size());
+    const IoResult reserved = ops.reserve(text.size());
+    if (!reserved.ok()) return failed(reserved.reason);
+    const IoResult written = ops.overwrite(text);
+    if (!written.ok()) return failed(written.reason);
+    const IoResult cut = ops.cut(bytes.size());
+    if (!cut.ok()) return failed(cut.reason);
+    return {};
 }
 
 } // namespace
 
-std::string SaveOps::temp_name(const std::string& target, unsigned) {
+std::string SaveOps::temp_name(const std::string& base, unsigned) {
     static const char letters[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
     thread_local std::mt19937 random{std::random_device{}()};
     std::uniform_int_distribution<std::size_t> pick(0, sizeof letters - 2);
-    const std::filesystem::path file(target);
-    std::string name = "." + file.filename().string() + ".";
+    std::string name = "." + base + ".";
     for (int i = 0; i < 8; ++i)
         name += letters[pick(random)];
-    return (file.parent_path() / name).string();
+    return name;
 }
 
 std::string ini_format(const ARRAY_RUN_PRGS_TYPE* table, int count, const IniOptions& options) {
@@ -154,24 +188,30 @@ IniResult ini_load_file(const std::string& path, ARRAY_RUN_PRGS_TYPE* table, int
 
 IniResult ini_save_file(const std::string& path, const ARRAY_RUN_PRGS_TYPE* table, int count,
                         const IniOptions& options, SaveOps& ops) {
+    // Every way out lets go of the folder.
+    struct Release {
+        SaveOps& ops;
+        ~Release() { ops.release_folder(); }
+    } release{ops};
     try {
         const std::string bytes = ini_format(table, count, options);
-        std::error_code ec;
-        const std::filesystem::path file(path);
-        if (file.has_parent_path()) std::filesystem::create_directories(file.parent_path(), ec);
-
         FileFacts old;
-        const IoResult found = ops.inspect(path, old);
+        const IoResult found = ops.hold_folder(path, old);
         if (!found.ok()) return failed(found.reason);
         // Written beside the target and renamed over it, so a full disk or a
         // crash during the save never leaves the user's list shortened.
         constexpr unsigned attempts = 100;
+        std::string base = old.name;
         for (unsigned attempt = 0; attempt < attempts; ++attempt) {
-            const std::string temp = ops.temp_name(old.path, attempt);
+            const std::string temp = ops.temp_name(base, attempt);
             const IoResult written = ops.write_new_file(temp, bytes, old);
             if (written.error == EEXIST) continue;
+            if (written.error == ENAMETOOLONG && base != short_base) {
+                base = short_base;
+                continue;
+            }
             if (written.ok()) {
-                const IoResult renamed = ops.rename_file(temp, old.path);
+                const IoResult renamed = ops.rename_file(temp, old.name);
                 if (renamed.ok()) return {};
                 ops.remove_file(temp);
                 return failed(renamed.reason);
@@ -179,10 +219,7 @@ IniResult ini_save_file(const std::string& path, const ARRAY_RUN_PRGS_TYPE* tabl
             ops.remove_file(temp);
             // A folder the user may not write in, or a file that would change
             // hands: the file itself is written, as it can be.
-            if (old.exists && refused(written.error)) {
-                const IoResult in_place = ops.write_in_place(old.path, bytes);
-                return in_place.ok() ? IniResult{} : failed(in_place.reason);
-            }
+            if (old.exists && refused(written.error)) return write_in_place(ops, old, bytes);
             return failed(written.reason);
         }
         return failed("no free name for a temporary file beside " + old.path);

@@ -62,7 +62,7 @@ struct FaultySave : bkt::LinuxSaveOps {
                                  const bkt::FileFacts& old) override {
         if (fault == Fault::Write) return {EIO, "write"};
         if (fault == Fault::ShortWrite) {
-            std::ofstream(path, std::ios::binary).write(bytes.data(), 10);
+            LinuxSaveOps::write_new_file(path, bytes.substr(0, 10), old);
             return {ENOSPC, "write"};
         }
         return LinuxSaveOps::write_new_file(path, bytes, old);

@@ -80,7 +80,7 @@ struct FaultyOps : bkt::LinuxSaveOps {
                                  const bkt::FileFacts& old) override {
         if (fault == Fault::CreateDenied) return {EACCES, "create: Permission denied"};
         if (fault == Fault::DiskFull) {
-            write_bytes(path, std::string(bytes.substr(0, 5)));
+            LinuxSaveOps::write_new_file(path, bytes.substr(0, 5), old);
             return {ENOSPC, "write: No space left on device"};
         }
         if (fault == Fault::WriteThrows) throw std::bad_alloc();
@@ -306,18 +306,19 @@ private slots:
         const std::string victim = dir + "/victim";
         write_bytes(victim, "precious");
         FaultyOps ops;
-        ops.names = {dir + "/.t0", dir + "/.t1", dir + "/.t2", dir + "/.t3"};
-        QCOMPARE(::symlink(victim.c_str(), ops.names[0].c_str()), 0);
-        QCOMPARE(::symlink((dir + "/made-by-link").c_str(), ops.names[1].c_str()), 0);
-        QCOMPARE(::symlink(ini.c_str(), ops.names[2].c_str()), 0);
+        ops.names = {".t0", ".t1", ".t2", ".t3"};
+        const auto at = [this, &ops](int i) { return dir + "/" + ops.names[i]; };
+        QCOMPARE(::symlink(victim.c_str(), at(0).c_str()), 0);
+        QCOMPARE(::symlink((dir + "/made-by-link").c_str(), at(1).c_str()), 0);
+        QCOMPARE(::symlink(ini.c_str(), at(2).c_str()), 0);
         Saved s;
         QVERIFY(bkt::ini_save_file(ini, s.table.data(), 1, {}, ops).outcome == Outcome::done);
         QCOMPARE(read_bytes(ini), s.bytes());
         QCOMPARE(read_bytes(victim), std::string("precious"));
         QVERIFY(!fs::exists(dir + "/made-by-link"));
         for (int i = 0; i < 3; ++i)
-            QVERIFY(S_ISLNK(stat_of(ops.names[i]).st_mode));
-        QVERIFY(!fs::exists(fs::symlink_status(ops.names[3])));
+            QVERIFY(S_ISLNK(stat_of(at(i)).st_mode));
+        QVERIFY(!fs::exists(fs::symlink_status(at(3))));
 
         // Every name taken: no save, and nothing touched.
         ops.names = {ops.names[0]};
@@ -327,12 +328,12 @@ private slots:
         QCOMPARE(read_bytes(victim), std::string("precious"));
     }
 
-    void temporary_names_are_beside_the_file_and_unforeseeable() {
+    void temporary_names_are_hidden_and_unforeseeable() {
         bkt::LinuxSaveOps ops;
-        const std::string a = ops.temp_name(ini, 0);
-        const std::string b = ops.temp_name(ini, 0);
-        QCOMPARE(fs::path(a).parent_path().string(), dir);
-        QVERIFY(fs::path(a).filename().string().rfind(".bkt.ini.", 0) == 0);
+        const std::string a = ops.temp_name("bkt.ini", 0);
+        const std::string b = ops.temp_name("bkt.ini", 0);
+        QVERIFY(a.rfind(".bkt.ini.", 0) == 0);
+        QVERIFY(a.find('/') == std::string::npos);
         QVERIFY(a != b);
     }
 
