@@ -12,10 +12,12 @@
 #include <cerrno>
 #include <fcntl.h>
 #include <filesystem>
+#include <functional>
 #include <iterator>
 #include <stdexcept>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <utility>
 #include <vector>
 
 namespace fs = std::filesystem;
@@ -87,6 +89,46 @@ struct FaultyOps : bkt::LinuxSaveOps {
         return LinuxSaveOps::write_new_file(path, bytes, old);
     }
 };
+
+// Real steps, with a hook that plays the attacker just before one of them,
+// and a folder that refuses temporary files on request.
+struct HookedOps : bkt::LinuxSaveOps {
+    std::string before; // "create", "rename", "open" or "cut"
+    std::function<void()> hook;
+    bool refuse_new_files = false;
+    bool crash_at_cut = false;
+
+    void at(const char* step) {
+        if (before == step && hook) std::exchange(hook, nullptr)();
+    }
+    bkt::IoResult write_new_file(const std::string& name, std::string_view bytes,
+                                 const bkt::FileFacts& old) override {
+        at("create");
+        if (refuse_new_files) return {EACCES, "create: Permission denied"};
+        return LinuxSaveOps::write_new_file(name, bytes, old);
+    }
+    bkt::IoResult rename_file(const std::string& from, const std::string& to) override {
+        at("rename");
+        return LinuxSaveOps::rename_file(from, to);
+    }
+    bkt::IoResult open_in_place(const bkt::FileFacts& checked, std::uint64_t& size) override {
+        at("open");
+        return LinuxSaveOps::open_in_place(checked, size);
+    }
+    // A crash here leaves the file as the write left it.
+    bkt::IoResult cut(std::uint64_t length) override {
+        at("cut");
+        if (crash_at_cut) return {EIO, "killed"};
+        return LinuxSaveOps::cut(length);
+    }
+};
+
+bkt::IniOptions read_options(const std::string& bytes, Table& table, int& count) {
+    bkt::IniOptions options;
+    count = 0;
+    bkt::ini_parse(bytes, table.data(), count, options);
+    return options;
+}
 
 using Outcome = bkt::IniResult::Outcome;
 
@@ -276,6 +318,9 @@ private slots:
                                         << "real/settings.ini" << true;
         QTest::newRow("dangling") << "real/new.ini"
                                   << "real/new.ini" << false;
+        // No room for the usual temporary name beside it.
+        const QString long_name = "real/" + QString(250, 'n');
+        QTest::newRow("250-byte name") << long_name << long_name << true;
     }
     void symbolic_link_replaces_its_target() {
         QFETCH(QString, link);
@@ -326,6 +371,138 @@ private slots:
         QVERIFY(bkt::ini_save_file(ini, s.table.data(), 1, {}, ops).outcome == Outcome::failed);
         QCOMPARE(read_bytes(ini), users_list);
         QCOMPARE(read_bytes(victim), std::string("precious"));
+    }
+
+    // A link into /proc says it is 64 bytes long, whatever its target.
+    void link_through_proc_fd() {
+        const std::string folder = dir + "/" + std::string(80, 'f');
+        fs::create_directories(folder);
+        const std::string real = folder + "/settings.ini";
+        write_bytes(real, users_list);
+        const int fd = ::open(real.c_str(), O_RDONLY | O_CLOEXEC);
+        QVERIFY(fd >= 0);
+        const std::string link = "/proc/self/fd/" + std::to_string(fd);
+        QCOMPARE(::symlink(link.c_str(), ini.c_str()), 0);
+        Saved s;
+        int count = 0;
+        bkt::IniOptions options;
+        bkt::SettingsFile file(ini, {}, &disk);
+        QVERIFY(file.load(s.table.data(), count, options).outcome == Outcome::done);
+        QCOMPARE(s.table[0].name, std::string("Mail"));
+        const bkt::IniResult saved = file.save(s.table.data(), 1, {});
+        ::close(fd);
+        QVERIFY2(saved.outcome == Outcome::done, saved.reason.c_str());
+        QCOMPARE(read_bytes(real), s.bytes());
+        QCOMPARE(fs::read_symlink(ini).string(), link);
+        QCOMPARE(entries_in(folder), std::size_t(1));
+        QCOMPARE(entries_in(dir), std::size_t(2));
+    }
+
+    // The owner of a folder on the way swaps it for a link to another
+    // folder once the save is under way: the save stays where it began.
+    void folder_swapped_for_a_link_data() {
+        QTest::addColumn<QString>("before");
+        QTest::newRow("before the temporary file") << "create";
+        QTest::newRow("before the rename") << "rename";
+    }
+    void folder_swapped_for_a_link() {
+        QFETCH(QString, before);
+        fs::create_directories(dir + "/share/d");
+        fs::create_directories(dir + "/victim");
+        write_bytes(dir + "/share/d/settings.ini", users_list);
+        write_bytes(dir + "/victim/settings.ini", "precious");
+        QCOMPARE(::chmod((dir + "/victim/settings.ini").c_str(), 0444), 0);
+        QCOMPARE(::symlink("share/d/settings.ini", ini.c_str()), 0);
+        HookedOps ops;
+        ops.before = before.toStdString();
+        ops.hook = [this] {
+            fs::rename(dir + "/share/d", dir + "/share/moved");
+            fs::create_directory_symlink(dir + "/victim", dir + "/share/d");
+        };
+        Saved s;
+        QVERIFY(bkt::ini_save_file(ini, s.table.data(), 1, {}, ops).outcome == Outcome::done);
+        QVERIFY(!ops.hook);
+        QCOMPARE(read_bytes(dir + "/victim/settings.ini"), std::string("precious"));
+        QCOMPARE(mode_of(dir + "/victim/settings.ini"), 0444u);
+        QCOMPARE(entries_in(dir + "/victim"), std::size_t(1));
+        QCOMPARE(read_bytes(dir + "/share/moved/settings.ini"), s.bytes());
+        QCOMPARE(entries_in(dir + "/share/moved"), std::size_t(1));
+    }
+
+    // The file is to be written in place, and between the check and the
+    // open someone puts another thing at its name: nothing is written to it,
+    // and the save does not wait for it.
+    void swapped_before_the_write_in_place_data() {
+        QTest::addColumn<QString>("swapped");
+        QTest::newRow("FIFO with a reader") << "fifo-read";
+        QTest::newRow("FIFO without a reader") << "fifo";
+        QTest::newRow("another file") << "file";
+        QTest::newRow("link to the file") << "link";
+    }
+    void swapped_before_the_write_in_place() {
+        QFETCH(QString, swapped);
+        write_bytes(ini, users_list);
+        const std::string kept = dir + "/kept";
+        int reader = -1;
+        HookedOps ops;
+        ops.refuse_new_files = true;
+        ops.before = "open";
+        ops.hook = [&] {
+            fs::rename(ini, kept);
+            if (swapped.startsWith("fifo")) {
+                QCOMPARE(::mkfifo(ini.c_str(), 0666), 0);
+                if (swapped == "fifo-read") reader = ::open(ini.c_str(), O_RDONLY | O_NONBLOCK);
+            } else if (swapped == "file") {
+                write_bytes(ini, "other");
+            } else {
+                fs::create_symlink(kept, ini);
+            }
+        };
+        Saved s;
+        const bkt::IniResult saved = bkt::ini_save_file(ini, s.table.data(), 1, {}, ops);
+        QVERIFY(!ops.hook);
+        QVERIFY(saved.outcome == Outcome::failed);
+        QCOMPARE(read_bytes(kept), users_list);
+        if (swapped == "fifo-read") {
+            QVERIFY(reader >= 0);
+            char buffer[64];
+            QCOMPARE(::read(reader, buffer, sizeof buffer), ssize_t(0));
+            ::close(reader);
+        }
+        if (swapped == "file") QCOMPARE(read_bytes(ini), std::string("other"));
+    }
+
+    // A write in place killed before its cut leaves the new list and, when
+    // the old one was longer, comment lines after it: never old entries.
+    void killed_before_the_cut_data() {
+        QTest::addColumn<int>("old_entries");
+        QTest::newRow("old list longer") << 20;
+        QTest::newRow("old list shorter") << 0;
+    }
+    void killed_before_the_cut() {
+        QFETCH(int, old_entries);
+        Table old(MAX_PRGS);
+        for (int i = 0; i < old_entries; ++i)
+            old[i] = {"old " + std::to_string(i), "/bin/old", "--old", "/old/", true};
+        const std::string old_bytes = bkt::ini_format(old.data(), old_entries, {});
+        write_bytes(ini, old_bytes);
+        HookedOps ops;
+        ops.refuse_new_files = true;
+        ops.crash_at_cut = true;
+        Saved s;
+        s.table[1] = {"second", "/bin/second", "", "", false};
+        QVERIFY(bkt::ini_save_file(ini, s.table.data(), 2, {false, true}, ops).outcome ==
+                Outcome::failed);
+        const std::string left = read_bytes(ini);
+        const std::string new_bytes = bkt::ini_format(s.table.data(), 2, {false, true});
+        QCOMPARE(left.substr(0, new_bytes.size()), new_bytes);
+        QCOMPARE(left.size(), std::max(old_bytes.size(), new_bytes.size()));
+        Table table(MAX_PRGS);
+        int count = 0;
+        const bkt::IniOptions options = read_options(left, table, count);
+        QCOMPARE(count, 2);
+        QCOMPARE(table[1].name, std::string("second"));
+        QVERIFY(!options.exit_on_connect);
     }
 
     void temporary_names_are_hidden_and_unforeseeable() {
