@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # SPDX-License-Identifier: GPL-3.0-or-later
-# Cross-compiles the Qt-free core with the Windows connection source and
-# program starter (32-bit mingw-w64), and links a small program over them.
+# Cross-compiles the Qt-free core with the Windows connection source, program
+# starter and settings file calls (32-bit mingw-w64), and links a small
+# program over them.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 

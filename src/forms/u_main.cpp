@@ -81,7 +81,7 @@ void Tmain::initialize() {
     const bool writable = QFileInfo(QString::fromStdString(exe_dir)).isWritable();
     ini_path = bkt::settings_path(exe_dir, BKT_INSTALL_BINDIR, writable, config_dir);
     // An installed copy starts from the list beside it until it has one of its own.
-    FSettings = bkt::SettingsFile(ini_path, exe_dir + "bkt.ini");
+    FSettings = bkt::SettingsFile(ini_path, exe_dir + "bkt.ini", FServices.save_ops.get());
     ini_load();
     apply_animation_rule();
 }

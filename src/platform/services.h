@@ -5,6 +5,7 @@
 
 #include "core/detector.h"
 #include "core/help.h"
+#include "core/inifile.h"
 #include "core/instance_message.h"
 #include "core/launch.h"
 
@@ -20,6 +21,8 @@ struct Services {
     std::unique_ptr<HelpViewer> help;
     // The single-instance guard's channel; none reaches no other instance.
     std::unique_ptr<InstanceChannel> channel;
+    // How the settings file is read and saved; none keeps no settings file.
+    std::unique_ptr<SaveOps> save_ops;
     // The folder of the executable; empty means the running one.
     std::string exe_dir;
     // Installed copies keep their settings here; empty means the user's own.

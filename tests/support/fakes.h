@@ -6,6 +6,7 @@
 #include "core/help.h"
 #include "core/instance_message.h"
 #include "core/launch.h"
+#include "platform/linux/save_ops_linux.h"
 #include "platform/services.h"
 
 #include <QTemporaryDir>
@@ -84,6 +85,7 @@ struct MainFixture {
         s.starter = std::move(st);
         s.help = std::move(h);
         s.channel = std::move(ch);
+        s.save_ops = std::make_unique<bkt::LinuxSaveOps>();
         s.exe_dir = folder();
         s.config_dir = folder() + "config";
         return s;

@@ -6,6 +6,7 @@
 #include "netlab.h"
 #include "platform/linux/connection_source_linux.h"
 #include "platform/linux/program_starter_linux.h"
+#include "platform/linux/save_ops_linux.h"
 
 #include <QApplication>
 #include <QDir>
@@ -28,6 +29,7 @@ class TestE2EEnvironment : public QObject {
         bkt::Services s;
         s.source = std::make_unique<bkt::LinuxConnectionSource>();
         s.starter = std::make_unique<bkt::LinuxProgramStarter>();
+        s.save_ops = std::make_unique<bkt::LinuxSaveOps>();
         s.exe_dir = FBase.path().toStdString() + "/";
         s.config_dir = FBase.filePath("config").toStdString();
         return s;

@@ -5,6 +5,7 @@
 #include "platform/linux/connection_source_linux.h"
 #include "platform/linux/instance_channel_linux.h"
 #include "platform/linux/program_starter_linux.h"
+#include "platform/linux/save_ops_linux.h"
 
 namespace bkt {
 
@@ -14,6 +15,7 @@ Services platform_services() {
     s.starter = std::make_unique<LinuxProgramStarter>();
     s.help = std::make_unique<DesktopHelpViewer>();
     s.channel = std::make_unique<LinuxInstanceChannel>();
+    s.save_ops = std::make_unique<LinuxSaveOps>();
     return s;
 }
 

@@ -5,6 +5,7 @@
 
 #include "platform/windows/connection_source_windows.h"
 #include "platform/windows/program_starter_windows.h"
+#include "platform/windows/save_ops_windows.h"
 
 namespace bkt {
 
@@ -12,6 +13,7 @@ Services platform_services() {
     Services s;
     s.source = std::make_unique<WindowsConnectionSource>();
     s.starter = std::make_unique<WindowsProgramStarter>();
+    s.save_ops = std::make_unique<WindowsSaveOps>();
     return s;
 }
 
