@@ -8,6 +8,7 @@
 #include "components/single_line.h"
 #include "core/pathrules.h"
 #include "core/prgtable.h"
+#include "platform/services.h"
 
 #include <QCloseEvent>
 #include <QFileInfo>
@@ -209,7 +210,7 @@ void Tnew::keyPressEvent(QKeyEvent* event) {
 }
 
 QString Tnew::before_last_backslash(const QString& path) const {
-    return text_of(bkt::before_last_backslash(path.toStdString(), bkt::posix_style));
+    return text_of(bkt::before_last_backslash(path.toStdString(), bkt::platform_path_style()));
 }
 
 void Tnew::check_ok() {
@@ -227,7 +228,7 @@ void Tnew::ed_pathChange() {
 
 void Tnew::bbt_pathClick() {
     const QString path = ed_path->text();
-    odlg->setDirectory(path.isEmpty() ? QString::fromStdString(bkt::posix_style.root)
+    odlg->setDirectory(path.isEmpty() ? QString::fromStdString(bkt::platform_path_style().root)
                                       : before_last_backslash(path));
     odlg->selectFile(path);
     odlg->setWindowTitle(QStringLiteral("Bokarti - Futtatandó program kiválasztása"));
@@ -239,11 +240,11 @@ void Tnew::bbt_pathClick() {
 
 void Tnew::bbt_workClick() {
     bdlg->Title = QStringLiteral("Program induló könyvtárának kiválasztása");
-    bdlg->Directory =
-        text_of(bkt::browse_start_folder(ed_work->text().toStdString(), bkt::posix_style));
+    bdlg->Directory = text_of(
+        bkt::browse_start_folder(ed_work->text().toStdString(), bkt::platform_path_style()));
     if (bdlg->Execute())
-        ed_work->setText(
-            text_of(bkt::browse_result_folder(bdlg->Directory.toStdString(), bkt::posix_style)));
+        ed_work->setText(text_of(
+            bkt::browse_result_folder(bdlg->Directory.toStdString(), bkt::platform_path_style())));
 }
 
 void Tnew::bbt_okClick() {

@@ -6,6 +6,8 @@
 #include "platform/linux/instance_channel_linux.h"
 #include "platform/linux/program_starter_linux.h"
 
+#include <malloc.h>
+
 namespace bkt {
 
 Services platform_services() {
@@ -15,6 +17,14 @@ Services platform_services() {
     s.help = std::make_unique<DesktopHelpViewer>();
     s.channel = std::make_unique<LinuxInstanceChannel>();
     return s;
+}
+
+const PathStyle& platform_path_style() {
+    return posix_style;
+}
+
+void release_free_memory() {
+    malloc_trim(0);
 }
 
 } // namespace bkt

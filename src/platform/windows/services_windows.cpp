@@ -6,6 +6,8 @@
 #include "platform/windows/connection_source_windows.h"
 #include "platform/windows/program_starter_windows.h"
 
+#include <malloc.h>
+
 namespace bkt {
 
 Services platform_services() {
@@ -13,6 +15,14 @@ Services platform_services() {
     s.source = std::make_unique<WindowsConnectionSource>();
     s.starter = std::make_unique<WindowsProgramStarter>();
     return s;
+}
+
+const PathStyle& platform_path_style() {
+    return windows_style;
+}
+
+void release_free_memory() {
+    _heapmin();
 }
 
 } // namespace bkt

@@ -6,12 +6,13 @@
 
 int main(int argc, char**) {
     const bkt::Services services = bkt::platform_services();
+    bkt::release_free_memory();
     ARRAY_RUN_PRGS_TYPE entry{};
     entry.path = "C:\\Programs\\Mail\\mail.exe";
     entry.run = true;
     // Nothing is started unless asked for on the command line.
     if (argc > 1)
-        for (const bkt::LaunchStep& step : bkt::launch_plan(&entry, 1, bkt::windows_style))
+        for (const bkt::LaunchStep& step : bkt::launch_plan(&entry, 1, bkt::platform_path_style()))
             services.starter->open(step.path, step.comm, step.directory);
     return services.source->address().empty() ? 0 : 1;
 }
