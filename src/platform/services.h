@@ -14,7 +14,11 @@
 #include <memory>
 #include <string>
 
+class QObject;
+
 namespace bkt {
+
+class TrayWatch;
 
 struct Services {
     std::unique_ptr<ConnectionSource> source;
@@ -34,6 +38,10 @@ Services platform_services();
 
 // How the platform's paths are written.
 const PathStyle& platform_path_style();
+
+// A watch, owned by `parent`, that tells when a notification area appears;
+// none where the system always has one.
+TrayWatch* make_tray_watch(QObject* parent);
 
 // Hands memory that start-up used and freed back to the system.
 void release_free_memory();

@@ -5,6 +5,7 @@
 #include "platform/linux/connection_source_linux.h"
 #include "platform/linux/instance_channel_linux.h"
 #include "platform/linux/program_starter_linux.h"
+#include "platform/linux/tray_watch_linux.h"
 
 #include <malloc.h>
 
@@ -21,6 +22,10 @@ Services platform_services() {
 
 const PathStyle& platform_path_style() {
     return posix_style;
+}
+
+TrayWatch* make_tray_watch(QObject* parent) {
+    return new LinuxTrayWatch(parent);
 }
 
 void release_free_memory() {

@@ -21,6 +21,11 @@ const PathStyle& platform_path_style() {
     return windows_style;
 }
 
+// Windows always has its notification area.
+TrayWatch* make_tray_watch(QObject*) {
+    return nullptr;
+}
+
 void release_free_memory() {
     _heapmin();
 }

@@ -14,5 +14,7 @@ int main(int argc, char**) {
     if (argc > 1)
         for (const bkt::LaunchStep& step : bkt::launch_plan(&entry, 1, bkt::platform_path_style()))
             services.starter->open(step.path, step.comm, step.directory);
+    // Windows always has its notification area: no watch for it.
+    if (bkt::make_tray_watch(nullptr)) return 2;
     return services.source->address().empty() ? 0 : 1;
 }
