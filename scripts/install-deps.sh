@@ -6,8 +6,8 @@
 set -euo pipefail
 
 packages=(
-  build-essential cmake ninja-build pkg-config
-  qt6-base-dev qt6-base-dev-tools libgl-dev libxcb1-dev qt6-qpa-plugins
+  build-essential cmake ninja-build pkgconf
+  qt6-base-dev qt6-base-dev-tools libxcb1-dev qt6-qpa-plugins
   qt6-translations-l10n xdg-utils
 )
 test_packages=(

@@ -155,14 +155,6 @@ QString existing_folder(const QString& path) {
 
 namespace bkt {
 
-int shell_flags(TBrowseInfoFlagSet flags) {
-    static constexpr int values[] = {0x0001, 0x0002, 0x0004, 0x0008, 0x1000, 0x2000};
-    int word = 0;
-    for (int member = bfFileSysDirsOnly; member <= bfBrowseForPrinter; ++member)
-        if (flags.contains(static_cast<TBrowseInfoFlags>(member))) word |= values[member];
-    return word;
-}
-
 QString root_folder_path(TSHFolders root) {
     using SP = QStandardPaths;
     QString folder;

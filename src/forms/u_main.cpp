@@ -168,7 +168,7 @@ void Tmain::pm_helpClick() {
 
 void Tmain::launch(bkt::LaunchReason reason, std::function<void()> done) {
     const bkt::LaunchContext context{reason, inetdet->Connected, inetdet->connection()};
-    FLaunches.add(bkt::launch_plan(run_prgs, run_prgs_count, bkt::posix_style), context,
+    FLaunches.add(bkt::launch_plan(run_prgs, run_prgs_count, bkt::platform_path_style()), context,
                   std::move(done));
 }
 

@@ -7,6 +7,7 @@
 #include "components/key_preview.h"
 #include "core/pathrules.h"
 #include "core/prgtable.h"
+#include "platform/services.h"
 
 #include <QCloseEvent>
 #include <QFileInfo>
@@ -152,7 +153,7 @@ void Tnew::keyPressEvent(QKeyEvent* event) {
 }
 
 QString Tnew::before_last_backslash(const QString& path) const {
-    return text_of(bkt::before_last_backslash(path.toStdString(), bkt::posix_style));
+    return text_of(bkt::before_last_backslash(path.toStdString(), bkt::platform_path_style()));
 }
 
 void Tnew::check_ok() {
@@ -170,7 +171,7 @@ void Tnew::ed_pathChange() {
 
 void Tnew::bbt_pathClick() {
     const QString path = ed_path->text();
-    odlg->setDirectory(path.isEmpty() ? QString::fromStdString(bkt::posix_style.root)
+    odlg->setDirectory(path.isEmpty() ? QString::fromStdString(bkt::platform_path_style().root)
                                       : before_last_backslash(path));
     odlg->selectFile(path);
     odlg->setWindowTitle(QStringLiteral("Bokarti - Futtatandó program kiválasztása"));
@@ -182,11 +183,11 @@ void Tnew::bbt_pathClick() {
 
 void Tnew::bbt_workClick() {
     bdlg->Title = QStringLiteral("Program induló könyvtárának kiválasztása");
-    bdlg->Directory =
-        text_of(bkt::browse_start_folder(ed_work->text().toStdString(), bkt::posix_style));
+    bdlg->Directory = text_of(
+        bkt::browse_start_folder(ed_work->text().toStdString(), bkt::platform_path_style()));
     if (bdlg->Execute())
-        ed_work->setText(
-            text_of(bkt::browse_result_folder(bdlg->Directory.toStdString(), bkt::posix_style)));
+        ed_work->setText(text_of(
+            bkt::browse_result_folder(bdlg->Directory.toStdString(), bkt::platform_path_style())));
 }
 
 void Tnew::bbt_okClick() {

@@ -199,7 +199,7 @@ void Tprograms::bbt_downClick() {
 }
 
 void Tprograms::bbt_okClick() {
-    bkt::copy_table(edit_prgs, edit_prgs_count, run_prgs);
+    bkt::copy_table(std::span(edit_prgs, edit_prgs_count), run_prgs);
     run_prgs_count = edit_prgs_count;
     accept();
 }

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// What the main window reaches the system through. Each platform's factory
-// fills it with its own layers; tests hand in their own.
+// What the program reaches the system through: the layers the main window is
+// handed (each platform's factory fills them; tests hand in their own), and
+// the few things the components and main() ask of the platform directly.
+// Each platform folder's services file defines them.
 #pragma once
 
 #include "core/detector.h"
@@ -8,11 +10,16 @@
 #include "core/inifile.h"
 #include "core/instance_message.h"
 #include "core/launch.h"
+#include "core/pathrules.h"
 
 #include <memory>
 #include <string>
 
+class QObject;
+
 namespace bkt {
+
+class TrayWatch;
 
 struct Services {
     std::unique_ptr<ConnectionSource> source;
@@ -31,5 +38,15 @@ struct Services {
 
 // The layers of the platform the program is built for.
 Services platform_services();
+
+// How the platform's paths are written.
+const PathStyle& platform_path_style();
+
+// A watch, owned by `parent`, that tells when a notification area appears;
+// none where the system always has one.
+TrayWatch* make_tray_watch(QObject* parent);
+
+// Hands memory that start-up used and freed back to the system.
+void release_free_memory();
 
 } // namespace bkt

@@ -84,10 +84,6 @@ private slots:
         QVERIFY(bf.Directory.isEmpty() && bf.Title.isEmpty() && bf.CurrentPath.isEmpty());
         QVERIFY(bf.Flags == (TBrowseInfoFlagSet{bfFileSysDirsOnly, bfStatusText}));
         QCOMPARE(bf.Flags.bits(), std::uint8_t(0b101));
-        QCOMPARE(bkt::shell_flags(bf.Flags), 5);
-        QCOMPARE(bkt::shell_flags({bfFileSysDirsOnly, bfDontGoBelowDomain, bfStatusText,
-                                   bfFileSysAncestors, bfBrowseForComputer, bfBrowseForPrinter}),
-                 0x300F);
         QVERIFY(!bf.ShowPathInStatusArea);
         QCOMPARE(bf.RootFolder, foDesktopExpanded);
         QVERIFY(!bf.CustomButtonVisible);

@@ -103,7 +103,7 @@ private slots:
         QVERIFY(!d.bbt_cancel->isDefault());
 
         // The folder browser as the dialog sets it up.
-        QCOMPARE(bkt::shell_flags(d.bdlg->Flags), 5);
+        QVERIFY(d.bdlg->Flags == (TBrowseInfoFlagSet{bfFileSysDirsOnly, bfStatusText}));
         QVERIFY(!d.bdlg->ShowPathInStatusArea && !d.bdlg->SyncCustomButton);
         QVERIFY(!d.bdlg->CustomButtonVisible && d.bdlg->RootFolder == foDesktopExpanded);
 

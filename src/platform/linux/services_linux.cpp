@@ -6,6 +6,9 @@
 #include "platform/linux/instance_channel_linux.h"
 #include "platform/linux/program_starter_linux.h"
 #include "platform/linux/save_ops_linux.h"
+#include "platform/linux/tray_watch_linux.h"
+
+#include <malloc.h>
 
 namespace bkt {
 
@@ -17,6 +20,18 @@ Services platform_services() {
     s.channel = std::make_unique<LinuxInstanceChannel>();
     s.save_ops = std::make_unique<LinuxSaveOps>();
     return s;
+}
+
+const PathStyle& platform_path_style() {
+    return posix_style;
+}
+
+TrayWatch* make_tray_watch(QObject* parent) {
+    return new LinuxTrayWatch(parent);
+}
+
+void release_free_memory() {
+    malloc_trim(0);
 }
 
 } // namespace bkt

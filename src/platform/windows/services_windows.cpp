@@ -7,6 +7,8 @@
 #include "platform/windows/program_starter_windows.h"
 #include "platform/windows/save_ops_windows.h"
 
+#include <malloc.h>
+
 namespace bkt {
 
 Services platform_services() {
@@ -15,6 +17,19 @@ Services platform_services() {
     s.starter = std::make_unique<WindowsProgramStarter>();
     s.save_ops = std::make_unique<WindowsSaveOps>();
     return s;
+}
+
+const PathStyle& platform_path_style() {
+    return windows_style;
+}
+
+// Windows always has its notification area.
+TrayWatch* make_tray_watch(QObject*) {
+    return nullptr;
+}
+
+void release_free_memory() {
+    _heapmin();
 }
 
 } // namespace bkt

@@ -18,12 +18,15 @@ int main(int argc, char**) {
         file.load(table.data(), count, options);
         file.save(table.data(), count, options);
     }
+    bkt::release_free_memory();
     ARRAY_RUN_PRGS_TYPE entry{};
     entry.path = "C:\\Programs\\Mail\\mail.exe";
     entry.run = true;
     // Nothing is started unless asked for on the command line.
     if (argc > 1)
-        for (const bkt::LaunchStep& step : bkt::launch_plan(&entry, 1, bkt::windows_style))
+        for (const bkt::LaunchStep& step : bkt::launch_plan(&entry, 1, bkt::platform_path_style()))
             services.starter->open(step.path, step.comm, step.directory);
+    // Windows always has its notification area: no watch for it.
+    if (bkt::make_tray_watch(nullptr)) return 2;
     return services.source->address().empty() ? 0 : 1;
 }
