@@ -62,7 +62,7 @@ int main(int argc, char* argv[]) {
         return 77;
     }
     netlab::ip({"link", "set", "lo", "up"});
-    netlab::Link other("tun0", false);
+    netlab::Link other("tun0", netlab::LinkType::Tun);
     netlab::Link link("ppp0");
     if (!other.ready() || !link.ready() || !other.add_address("203.0.113.1", "203.0.113.2") ||
         !other.up() || !link.add_address("192.0.2.1", "192.0.2.2") || !link.up())
@@ -78,7 +78,7 @@ int main(int argc, char* argv[]) {
         const int polls = 5000;
         const qint64 cpu0 = now_ns(CLOCK_PROCESS_CPUTIME_ID);
         for (int i = 0; i < polls; ++i)
-            bkt::detector_poll(connected, ip, source.address());
+            bkt::detector_poll(connected, ip, source.address().value_or(std::string()));
         const qint64 cpu = now_ns(CLOCK_PROCESS_CPUTIME_ID) - cpu0;
         if (!connected || ip != "192.0.2.1") return fail("the poll did not see the link");
         std::printf("CPU time of one poll, %s: %.1f us (mean of %d, 4 links)\n",

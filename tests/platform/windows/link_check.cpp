@@ -13,5 +13,5 @@ int main(int argc, char**) {
     if (argc > 1)
         for (const bkt::LaunchStep& step : bkt::launch_plan(&entry, 1, bkt::windows_style))
             services.starter->open(step.path, step.comm, step.directory);
-    return services.source->address().empty() ? 0 : 1;
+    return services.source->address().value_or(std::string()).empty() ? 0 : 1;
 }
