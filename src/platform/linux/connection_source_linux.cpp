@@ -220,6 +220,8 @@ LinuxConnectionSource::LinuxConnectionSource(std::string net_class)
     : FNetClass(std::move(net_class)) {}
 
 LinuxConnectionSource::~LinuxConnectionSource() {
+    delete FNotifier; // outside its signals here
+    FNotifier = nullptr;
     stop_listening();
 }
 
@@ -236,13 +238,17 @@ void LinuxConnectionSource::watch(std::function<void()> on_change) {
                std::strerror(errno));
         return;
     }
-    FNotifier = std::make_unique<QSocketNotifier>(FNetlink, QSocketNotifier::Read);
-    QObject::connect(FNotifier.get(), &QSocketNotifier::activated, FNotifier.get(),
+    FNotifier = new QSocketNotifier(FNetlink, QSocketNotifier::Read);
+    QObject::connect(FNotifier, &QSocketNotifier::activated, FNotifier,
                      [this] { read_notifications(); });
 }
 
 void LinuxConnectionSource::stop_listening() {
-    FNotifier.reset();
+    if (FNotifier) {
+        FNotifier->setEnabled(false);
+        FNotifier->deleteLater(); // this may run inside one of its signals
+        FNotifier = nullptr;
+    }
     if (FNetlink >= 0) close(FNetlink);
     FNetlink = -1;
     FKnown = false;

@@ -3,7 +3,6 @@
 
 #include "core/detector.h"
 
-#include <memory>
 #include <optional>
 #include <string>
 
@@ -38,7 +37,7 @@ private:
     bool FKnown = false;       // FInfo holds until the kernel reports a change
     bool FLookFailing = false; // told once per run of failed looks
     int FNetlink = -1;
-    std::unique_ptr<QSocketNotifier> FNotifier;
+    QSocketNotifier* FNotifier = nullptr;
     std::function<void()> FOnChange;
 };
 
