@@ -73,7 +73,7 @@ struct Link {
 // Errors that tell of this process running short, not of the links: a look
 // that meets one has no answer, since what it missed may be the connection.
 bool out_of_resources(int error) {
-    return error == EMFILE || error == ENFILE || error == ENOMEM || error == ENOBUFS;
+    return error == EMFILE || error == ENFILE || error == ENOMEM;
 }
 
 std::string failure_text(const std::string& step, int error) {
