@@ -256,7 +256,7 @@ private slots:
         Tmain w(fx.services());
         w.pm_exit_on_connect->setChecked(false);
         set_table({entry("/bin/a", true)});
-        fx.source->link = {"ppp0", "192.0.2.1", peer.toStdString()};
+        fx.source->link = {"ppp0", "192.0.2.1", peer.toStdString(), "ppp"};
         if (connected) {
             fx.source->next = "192.0.2.1";
             w.inetdet->CheckConnection(nullptr);
@@ -273,6 +273,7 @@ private slots:
             QCOMPARE(c.connection.interface_name, std::string("ppp0"));
             QCOMPARE(c.connection.local_ip, std::string("192.0.2.1"));
             QCOMPARE(c.connection.remote_ip, peer.toStdString());
+            QCOMPARE(c.connection.kind, std::string("ppp"));
         }
     }
 };

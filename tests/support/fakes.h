@@ -11,13 +11,14 @@
 
 #include <QTemporaryDir>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
 struct FakeSource : bkt::ConnectionSource {
-    std::string next;
+    std::optional<std::string> next = std::string(); // std::nullopt: the look fails
     bkt::ConnectionInfo link; // what the source tells of the link beside the address
-    std::string address() override { return next; }
+    std::optional<std::string> address() override { return next; }
     bkt::ConnectionInfo connection() const override { return link; }
     // What the detector asked to be called on a change; a test calls it.
     std::function<void()> notify;

@@ -28,5 +28,5 @@ int main(int argc, char**) {
             services.starter->open(step.path, step.comm, step.directory);
     // Windows always has its notification area: no watch for it.
     if (bkt::make_tray_watch(nullptr)) return 2;
-    return services.source->address().empty() ? 0 : 1;
+    return services.source->address().value_or(std::string()).empty() ? 0 : 1;
 }
