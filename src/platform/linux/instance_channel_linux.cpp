@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "instance_channel_linux.h"
 
+#include "error_text.h"
 #include "platform/log.h"
 
 #include <QDir>
@@ -28,10 +29,6 @@ constexpr int tend_interval_ms = 1000;
 // A failing accept (out of descriptors or memory) is tried again after this
 // pause instead of at once, which would spin.
 constexpr int accept_pause_ms = 100;
-
-QString error_text(int error) {
-    return QString::fromLocal8Bit(std::strerror(error));
-}
 
 // Whether `path` itself (not where a symbolic link points) is a folder of this
 // user's that no one else can enter; `why` tells what is wrong with it.

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "program_starter_linux.h"
 
+#include "error_text.h"
 #include "platform/log.h"
 
 #include <QString>
@@ -50,10 +51,6 @@ QString shown(const std::string& bytes) {
         }
     }
     return out + QLatin1Char('"');
-}
-
-QString error_text(int error) {
-    return QString::fromLocal8Bit(std::strerror(error));
 }
 
 bool executable_file(const std::string& path) {
