@@ -7,10 +7,10 @@
 
 #include <QElapsedTimer>
 #include <QFileInfo>
-#include <QLocalSocket>
 #include <QTemporaryDir>
 #include <QTest>
 #include <algorithm>
+#include <cerrno>
 #include <cstring>
 #include <memory>
 #include <vector>
@@ -62,10 +62,12 @@ int hold_lock(const QTemporaryDir& dir) {
     return -1;
 }
 
-// Whether the other end has closed a connected socket.
+// Whether the other end has closed a connected socket (with bytes unread, a
+// local socket tells so as a reset).
 bool closed_by_peer(int fd) {
     char byte;
-    return ::recv(fd, &byte, 1, MSG_DONTWAIT) == 0;
+    const ssize_t got = ::recv(fd, &byte, 1, MSG_DONTWAIT);
+    return got == 0 || (got < 0 && errno == ECONNRESET);
 }
 
 } // namespace
@@ -219,25 +221,18 @@ private slots:
         const QList<QByteArray> garbage = {"abc", "hello, this is not a message of ours\n",
                                            QByteArray("\x00\x00\x00\x00\x01\x00\x00\x00\x00", 9),
                                            QByteArray(100000, '\xff')};
-        std::vector<std::unique_ptr<QLocalSocket>> sockets;
+        Descriptors strays;
         for (const QByteArray& bytes : garbage) {
-            auto socket = std::make_unique<QLocalSocket>();
-            socket->connectToServer(owner.socket_path());
-            QVERIFY(socket->waitForConnected(5000));
-            socket->write(bytes);
-            QVERIFY(socket->waitForBytesWritten(5000) || socket->bytesToWrite() == 0);
-            sockets.push_back(std::move(socket));
+            QVERIFY(connect_raw(owner.socket_path(), strays, SOCK_NONBLOCK));
+            QVERIFY(send_raw(strays.fds.back(), bytes) > 0);
         }
         // A message followed by more on the same connection ends that connection.
-        auto twice = std::make_unique<QLocalSocket>();
-        twice->connectToServer(owner.socket_path());
-        QVERIFY(twice->waitForConnected(5000));
-        twice->write(QByteArray("\x00\x00\x00\x00\x09\x00\x00\x00", 8));
-        twice->flush();
+        Descriptors twice;
+        QVERIFY(connect_raw(owner.socket_path(), twice));
+        QCOMPARE(send_raw(twice.fds[0], QByteArray("\x00\x00\x00\x00\x09\x00\x00\x00", 8)), 8);
         QTRY_COMPARE(heard.messages.size(), std::size_t(1));
-        twice->write("more");
-        twice->flush();
-        QTRY_COMPARE(twice->state(), QLocalSocket::UnconnectedState);
+        QCOMPARE(send_raw(twice.fds[0], "more"), 4);
+        QTRY_VERIFY(closed_by_peer(twice.fds[0]));
 
         // The channel still works for a real newcomer.
         bkt::LinuxInstanceChannel newcomer(dir.path());
