@@ -188,6 +188,33 @@ bool LinuxInstanceChannel::take_lock() {
     return true;
 }
 
+// Whatever empties the folder (a cleaner) takes the lock file with the socket:
+// a lock on a file that is gone keeps no one out, so a new one is made and
+// locked. Should another instance have locked it first, that one holds the
+// channel now and this one runs on without it.
+bool LinuxInstanceChannel::keep_lock() {
+    const QByteArray path = QFile::encodeName(FPath + QStringLiteral(".lock"));
+    struct stat held {
+    }, there{};
+    if (::fstat(FLockFd, &held) == 0 && ::lstat(path.constData(), &there) == 0 &&
+        held.st_dev == there.st_dev && held.st_ino == there.st_ino)
+        return true;
+    const int lost = FLockFd;
+    FLockFd = -1;
+    const bool taken = take_lock();
+    ::close(lost);
+    if (taken) {
+        qCInfo(lc_instance, "The lock %ls was lost; holding a new one",
+               qUtf16Printable(FPath + QStringLiteral(".lock")));
+        return true;
+    }
+    stop_listening();
+    FGaveUp = true;
+    qCInfo(lc_instance, "The lock %ls was lost to another instance; this one runs on without it",
+           qUtf16Printable(FPath + QStringLiteral(".lock")));
+    return false;
+}
+
 void LinuxInstanceChannel::join() {
     if (take_lock()) {
         hold();
@@ -259,6 +286,7 @@ void LinuxInstanceChannel::tend() {
         }
         return;
     }
+    if (!keep_lock()) return;
     if (listening() && is_socket_of(FPath, FSocketDevice, FSocketInode)) return;
     listen();
     if (listening())

@@ -57,6 +57,7 @@ private:
     };
 
     bool take_lock();
+    bool keep_lock();
     void join();
     void hold();
     void older_lost();
@@ -96,7 +97,7 @@ private:
     bool FGaveUp = false;             // then only the lock is watched
 
     QTimer FRetry; // reaching the older instance again
-    QTimer FTend;  // once a second: the socket while holding, else the lock
+    QTimer FTend;  // once a second: the lock and socket while holding, else the lock
 };
 
 // $XDG_RUNTIME_DIR when it is a folder of the user's closed to others, else a

@@ -7,6 +7,7 @@
 
 #include <QElapsedTimer>
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
 #include <algorithm>
@@ -19,6 +20,7 @@
 #include <sys/file.h>
 #include <sys/resource.h>
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <sys/un.h>
 #include <unistd.h>
 
@@ -60,6 +62,20 @@ int hold_lock(const QTemporaryDir& dir) {
     if (fd >= 0 && ::flock(fd, LOCK_EX | LOCK_NB) == 0) return fd;
     if (fd >= 0) ::close(fd);
     return -1;
+}
+
+// Whether someone holds the lock file at `path`.
+bool locked(const QString& path) {
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDWR | O_CLOEXEC | O_NOFOLLOW);
+    if (fd < 0) return false;
+    const bool free = ::flock(fd, LOCK_EX | LOCK_NB) == 0;
+    ::close(fd);
+    return !free;
+}
+
+ino_t inode_of(const QString& path) {
+    struct stat st {};
+    return ::lstat(QFile::encodeName(path).constData(), &st) == 0 ? st.st_ino : 0;
 }
 
 // Whether the other end has closed a connected socket (with bytes unread, a
@@ -137,6 +153,67 @@ private slots:
         // Taken in once there is room, and closed like any silent connection.
         QTRY_VERIFY(std::all_of(clients.fds.begin(), clients.fds.end(), closed_by_peer));
         QVERIFY(newcomer_heard(dir, heard, 8));
+    }
+
+    // Something that empties the folder takes the lock file with the socket;
+    // the holder locks a new one before it listens again, so a newcomer joins
+    // it instead of taking the channel.
+    void lost_lock_file_data() {
+        QTest::addColumn<bool>("socket_too");
+        QTest::addColumn<bool>("replaced");
+        QTest::newRow("folder emptied") << true << false;
+        QTest::newRow("lock file removed") << false << false;
+        QTest::newRow("lock file replaced") << false << true;
+    }
+
+    void lost_lock_file() {
+        QFETCH(bool, socket_too);
+        QFETCH(bool, replaced);
+        QTemporaryDir dir;
+        LinuxInstanceChannel holder(dir.path());
+        Heard heard;
+        QVERIFY(!holder.open(name, heard.receiver()));
+        const QString lock = holder.socket_path() + ".lock";
+        if (socket_too) QVERIFY(QFile::remove(holder.socket_path()));
+        QVERIFY(QFile::remove(lock));
+        if (replaced) {
+            QFile planted(lock);
+            QVERIFY(planted.open(QIODevice::WriteOnly));
+        }
+        QTest::ignoreMessage(QtInfoMsg, QRegularExpression("was lost; holding a new one"));
+        if (socket_too)
+            QTest::ignoreMessage(QtInfoMsg, QRegularExpression("listening on it again"));
+        QTRY_VERIFY(locked(lock) && QFile::exists(holder.socket_path()));
+        QVERIFY(holder.holds_channel());
+        QVERIFY(newcomer_heard(dir, heard, 12));
+    }
+
+    // Should another instance lock the new file first, that one holds the
+    // channel and the former holder stands aside until it is free again.
+    void lock_file_lost_to_another_instance() {
+        QTemporaryDir dir;
+        LinuxInstanceChannel holder(dir.path());
+        Heard heard;
+        QVERIFY(!holder.open(name, heard.receiver()));
+        QVERIFY(QFile::remove(holder.socket_path()));
+        QVERIFY(QFile::remove(holder.socket_path() + ".lock"));
+        Descriptors rival{{hold_lock(dir)}};
+        QVERIFY(rival.fds[0] >= 0);
+        QVERIFY(listen_raw(holder.socket_path(), rival) >= 0);
+        QTest::ignoreMessage(QtInfoMsg, QRegularExpression("lost to another instance"));
+        QTRY_VERIFY(!holder.holds_channel());
+        QVERIFY(!holder.listening());
+        const ino_t rival_socket = inode_of(holder.socket_path());
+        QVERIFY(rival_socket != 0);
+        QTest::qWait(1500); // the rival's socket stays
+        QVERIFY(!holder.listening());
+        QCOMPARE(inode_of(holder.socket_path()), rival_socket);
+
+        for (const int fd : rival.fds)
+            ::close(fd);
+        rival.fds.clear();
+        QTRY_VERIFY(holder.holds_channel() && holder.listening());
+        QVERIFY(newcomer_heard(dir, heard, 13));
     }
 
     // An older instance that drops a connection before reading it (too many
