@@ -111,6 +111,10 @@ void retire(QSocketNotifier* notifier) {
     notifier->deleteLater();
 }
 
+int spare_descriptor() {
+    return ::open("/dev/null", O_RDONLY | O_CLOEXEC);
+}
+
 } // namespace
 
 QString private_runtime_folder() {
@@ -163,6 +167,7 @@ LinuxInstanceChannel::~LinuxInstanceChannel() {
     if (FListenFd >= 0 && is_socket_of(FPath, FSocketDevice, FSocketInode))
         ::unlink(QFile::encodeName(FPath).constData());
     stop_listening();
+    if (FSpare >= 0) ::close(FSpare);
     // The lock file stays: removing it could let two instances lock two files.
     if (FLockFd >= 0) ::close(FLockFd);
 }
@@ -320,6 +325,7 @@ void LinuxInstanceChannel::listen() {
     FSocketDevice = st.st_dev;
     FSocketInode = st.st_ino;
     FListenError.clear();
+    if (FSpare < 0) FSpare = spare_descriptor();
     FAccept = new QSocketNotifier(fd, QSocketNotifier::Read, this);
     connect(FAccept, &QSocketNotifier::activated, this, &LinuxInstanceChannel::accept_newer);
 }
@@ -340,7 +346,22 @@ LinuxInstanceChannel::Newer* LinuxInstanceChannel::oldest_unfinished() const {
 // One connection for each call, so that between two the event loop reads what
 // the connections already accepted have sent.
 void LinuxInstanceChannel::accept_newer() {
-    const int fd = ::accept4(FListenFd, nullptr, nullptr, SOCK_NONBLOCK | SOCK_CLOEXEC);
+    const auto accept_one = [this] {
+        return ::accept4(FListenFd, nullptr, nullptr, SOCK_NONBLOCK | SOCK_CLOEXEC);
+    };
+    int fd = accept_one();
+    if (fd < 0 && (errno == EMFILE || errno == ENFILE)) {
+        // Out of descriptors: the spare one makes room, so that a newcomer is
+        // still answered; once it is spent, the oldest connection that has
+        // said nothing gives its own back for it first.
+        if (FSpare < 0)
+            if (Newer* silent = oldest_unfinished()) drop_newer(silent);
+        if (FSpare >= 0) {
+            ::close(FSpare);
+            FSpare = -1;
+        }
+        fd = accept_one();
+    }
     if (fd < 0) {
         const int error = errno;
         if (error == EAGAIN || error == EWOULDBLOCK || error == EINTR || error == ECONNABORTED)
@@ -394,6 +415,7 @@ void LinuxInstanceChannel::drop_newer(Newer* newer) {
     retire((*it)->notifier);
     ::close((*it)->fd);
     FNewer.erase(it);
+    if (FSpare < 0 && listening()) FSpare = spare_descriptor();
 }
 
 void LinuxInstanceChannel::drop_silent() {

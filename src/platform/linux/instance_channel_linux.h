@@ -87,6 +87,8 @@ private:
     std::vector<std::unique_ptr<Newer>> FNewer; // in the order they came
     QElapsedTimer FSince;
     QTimer FSilent; // closes the connections that said nothing in time
+    // Given up for a newcomer when no other descriptor is left.
+    int FSpare = -1;
 
     // Not holding it: the connection to the older instance.
     int FOlderFd = -1;

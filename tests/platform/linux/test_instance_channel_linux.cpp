@@ -8,6 +8,7 @@
 #include <QElapsedTimer>
 #include <QFileInfo>
 #include <QRegularExpression>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTest>
 #include <algorithm>
@@ -76,6 +77,13 @@ bool locked(const QString& path) {
 ino_t inode_of(const QString& path) {
     struct stat st {};
     return ::lstat(QFile::encodeName(path).constData(), &st) == 0 ? st.st_ino : 0;
+}
+
+// The next number the kernel hands out.
+int lowest_free_descriptor() {
+    const int fd = ::dup(0);
+    if (fd >= 0) ::close(fd);
+    return fd;
 }
 
 // Whether the other end has closed a connected socket (with bytes unread, a
@@ -153,6 +161,48 @@ private slots:
         // Taken in once there is room, and closed like any silent connection.
         QTRY_VERIFY(std::all_of(clients.fds.begin(), clients.fds.end(), closed_by_peer));
         QVERIFY(newcomer_heard(dir, heard, 8));
+    }
+
+    // A holder out of descriptors still takes a newcomer in and answers it,
+    // also behind connections that never speak, and then the next one.
+    void answers_when_out_of_descriptors() {
+        QTemporaryDir dir;
+        LinuxInstanceChannel holder(dir.path());
+        Heard heard;
+        QVERIFY(!holder.open(name, heard.receiver()));
+        Descriptors idle, newcomers;
+        for (int i = 0; i < 3; ++i)
+            idle.fds.push_back(::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0));
+        for (int i = 0; i < 2; ++i)
+            newcomers.fds.push_back(::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0));
+        const sockaddr_un address = address_of(holder.socket_path());
+        const auto connect_to_holder = [&address](int fd) {
+            return ::connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0;
+        };
+
+        rlimit saved{};
+        QCOMPARE(::getrlimit(RLIMIT_NOFILE, &saved), 0);
+        const auto restore = qScopeGuard([&] { ::setrlimit(RLIMIT_NOFILE, &saved); });
+        rlimit none = saved;
+        none.rlim_cur = rlim_t(lowest_free_descriptor());
+        QCOMPARE(::setrlimit(RLIMIT_NOFILE, &none), 0);
+        for (const int fd : idle.fds)
+            QVERIFY(connect_to_holder(fd));
+        for (std::uint32_t stamp = 1; stamp <= 2; ++stamp) {
+            const int fd = newcomers.fds[stamp - 1];
+            QVERIFY(connect_to_holder(fd));
+            const std::string announcement = bkt::encode_instance_message({0, stamp});
+            QCOMPARE(send_raw(fd, QByteArray::fromStdString(announcement)), 8);
+            QTRY_VERIFY(!heard.messages.empty() &&
+                        heard.messages.back().first == (InstanceMessage{0, stamp}));
+            holder.post({1, 100 + stamp});
+            char answer[8];
+            QVERIFY(QTest::qWaitFor(
+                [&] { return ::recv(fd, answer, sizeof answer, MSG_DONTWAIT) == ssize_t(8); }));
+            QCOMPARE(bkt::decode_instance_message(std::string_view(answer, 8)),
+                     std::optional<InstanceMessage>(InstanceMessage{1, 100 + stamp}));
+            ::shutdown(fd, SHUT_RDWR); // the newcomer ends
+        }
     }
 
     // Something that empties the folder takes the lock file with the socket;
