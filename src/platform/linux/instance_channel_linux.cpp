@@ -6,6 +6,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QSocketNotifier>
 
 #include <algorithm>
@@ -55,6 +56,34 @@ bool is_private_folder(const QString& path, QString* why) {
                    .arg(st.st_mode & 07777, 4, 8, QLatin1Char('0'));
         return false;
     }
+    return true;
+}
+
+// Whether no one but root and this user can rename a folder on the way to
+// `path` (up to the home folder, or the root) or put another in its place: its
+// owner could, and so could anyone who may write to a folder without the
+// sticky bit. Symbolic links on the way count by their owner.
+bool parents_are_safe(const QString& path, const QStringList& homes, QString* why) {
+    QString at = QDir::cleanPath(path);
+    do {
+        const qsizetype cut = at.lastIndexOf(QLatin1Char('/'));
+        at = cut > 0 ? at.left(cut) : QStringLiteral("/");
+        struct stat st {};
+        if (::lstat(QFile::encodeName(at).constData(), &st) != 0) {
+            *why = QStringLiteral("%1: %2").arg(at, error_text(errno));
+            return false;
+        }
+        if (st.st_uid != 0 && st.st_uid != ::geteuid()) {
+            *why = QStringLiteral("%1 belongs to user %2").arg(at).arg(st.st_uid);
+            return false;
+        }
+        if (!S_ISLNK(st.st_mode) && (st.st_mode & 022) && !(st.st_mode & S_ISVTX)) {
+            *why = QStringLiteral("other users may write to %1 (mode %2)")
+                       .arg(at)
+                       .arg(st.st_mode & 07777, 4, 8, QLatin1Char('0'));
+            return false;
+        }
+    } while (at != QLatin1String("/") && !homes.contains(at));
     return true;
 }
 
@@ -135,7 +164,13 @@ QString private_runtime_folder() {
     const QString folder = cache + "/bkt";
     ::mkdir(QFile::encodeName(cache).constData(), 0700);
     ::mkdir(QFile::encodeName(folder).constData(), 0700);
-    if (is_private_folder(folder, &why)) return folder;
+    // Both the path as written and where its links lead.
+    const QStringList homes = {QDir::cleanPath(QDir::homePath()),
+                               QFileInfo(QDir::homePath()).canonicalFilePath()};
+    const QString real = QFileInfo(folder).canonicalFilePath();
+    if (is_private_folder(folder, &why) && parents_are_safe(folder, homes, &why) &&
+        (real.isEmpty() || parents_are_safe(real, homes, &why)))
+        return folder;
     qCInfo(lc_instance,
            "Not using %ls for the instance channel: %ls; other instances of the program will not "
            "be found",
