@@ -248,7 +248,10 @@ bool LinuxInstanceChannel::keep_lock() {
                qUtf16Printable(FPath + QStringLiteral(".lock")));
         return true;
     }
+    // Newcomers still waiting here find the new holder when they try again.
     stop_listening();
+    while (!FNewer.empty())
+        drop_newer(FNewer.front().get());
     FGaveUp = true;
     qCInfo(lc_instance, "The lock %ls was lost to another instance; this one runs on without it",
            qUtf16Printable(FPath + QStringLiteral(".lock")));

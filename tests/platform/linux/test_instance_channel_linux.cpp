@@ -239,12 +239,19 @@ private slots:
     }
 
     // Should another instance lock the new file first, that one holds the
-    // channel and the former holder stands aside until it is free again.
+    // channel and the former holder stands aside until it is free again,
+    // sending the newcomers it kept on to try again.
     void lock_file_lost_to_another_instance() {
         QTemporaryDir dir;
         LinuxInstanceChannel holder(dir.path());
         Heard heard;
         QVERIFY(!holder.open(name, heard.receiver()));
+        Descriptors waiting; // a newcomer that has announced itself
+        QVERIFY(connect_raw(holder.socket_path(), waiting));
+        QCOMPARE(send_raw(waiting.fds[0],
+                          QByteArray::fromStdString(bkt::encode_instance_message({0, 14}))),
+                 8);
+        QTRY_COMPARE(heard.messages.size(), std::size_t(1));
         QVERIFY(QFile::remove(holder.socket_path()));
         QVERIFY(QFile::remove(holder.socket_path() + ".lock"));
         Descriptors rival{{hold_lock(dir)}};
@@ -253,6 +260,7 @@ private slots:
         QTest::ignoreMessage(QtInfoMsg, QRegularExpression("lost to another instance"));
         QTRY_VERIFY(!holder.holds_channel());
         QVERIFY(!holder.listening());
+        QVERIFY(closed_by_peer(waiting.fds[0])); // to try again, and find the rival
         const ino_t rival_socket = inode_of(holder.socket_path());
         QVERIFY(rival_socket != 0);
         QTest::qWait(1500); // the rival's socket stays
