@@ -2,9 +2,9 @@
 // Real processes of the program: a second start ends, a killed first one
 // leaves nothing in the way, and of ten started at once one stays.
 #include "instances.h"
+#include "raw_sockets.h"
 
 #include <QElapsedTimer>
-#include <QLocalSocket>
 #include <QTest>
 
 class TestInstances : public QObject {
@@ -19,12 +19,9 @@ private slots:
         // Stray bytes on the channel change nothing.
         for (const QByteArray& bytes : {QByteArray("xyz"), QByteArray(4096, '\x01'),
                                         QByteArray("\x01\x00\x00\x00\x05\x00\x00\x00", 8)}) {
-            QLocalSocket socket;
-            socket.connectToServer(in.socket());
-            QVERIFY(socket.waitForConnected(30000));
-            socket.write(bytes);
-            socket.waitForBytesWritten(30000);
-            socket.disconnectFromServer();
+            Descriptors socket;
+            QVERIFY(connect_raw(in.socket(), socket));
+            QCOMPARE(send_raw(socket.fds[0], bytes), bytes.size());
         }
 
         QElapsedTimer since_start;
