@@ -5,6 +5,7 @@
 #include "components/form_style.h"
 #include "components/key_preview.h"
 #include "components/screen_centre.h"
+#include "core/codepage.h"
 #include "u_new.h"
 
 #include <QKeyEvent>
@@ -53,7 +54,7 @@ private:
 };
 
 QString line_text(const ARRAY_RUN_PRGS_TYPE& entry) {
-    return QString::fromStdString(entry.name);
+    return QString::fromStdString(bkt::display_text(entry.name));
 }
 
 } // namespace
