@@ -256,6 +256,11 @@ bool Tprograms::eventFilter(QObject* watched, QEvent* event) {
             if (event->type() == QEvent::MouseButtonDblClick && mouse->button() == Qt::LeftButton)
                 ls_programsDblClick();
             ls_programsMouseDown(mouse->button(), mouse->modifiers(), at.x(), at.y());
+            // A press on no line keeps the selection, as a list box does.
+            if (!ls_programs->indexAt(at).isValid()) {
+                ls_programs->setFocus(Qt::MouseFocusReason);
+                return true;
+            }
         }
     } else if (watched == ls_programs && event->type() == QEvent::KeyPress) {
         const QString text = static_cast<QKeyEvent*>(event)->text();

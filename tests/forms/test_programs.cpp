@@ -265,6 +265,38 @@ private slots:
             QCOMPARE(edit_prgs[i].run, i == flipped ? !run_prgs[i].run : run_prgs[i].run);
     }
 
+    // A press on no line leaves the selection, and with it the buttons, as
+    // they were; a double-click there still flips the selected line.
+    void click_below_the_last_line_keeps_the_selection_data() {
+        QTest::addColumn<int>("button");
+        QTest::addColumn<bool>("twice");
+        QTest::newRow("left") << int(Qt::LeftButton) << false;
+        QTest::newRow("right") << int(Qt::RightButton) << false;
+        QTest::newRow("double-click") << int(Qt::LeftButton) << true;
+    }
+    void click_below_the_last_line_keeps_the_selection() {
+        QFETCH(int, button);
+        QFETCH(bool, twice);
+        fill_run_prgs(3);
+        Tprograms d;
+        d.show();
+        d.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&d));
+        d.ls_programs->setCurrentRow(1);
+        d.bbt_ok->setFocus();
+        const QPoint below(60, 3 * 15 + 20);
+        if (twice) {
+            double_click(d.ls_programs->viewport(), below);
+        } else {
+            QTest::mousePress(d.ls_programs->viewport(), Qt::MouseButton(button), {}, below);
+            QTest::mouseRelease(d.ls_programs->viewport(), Qt::MouseButton(button), {}, below);
+        }
+        QCOMPARE(d.ItemIndex(), 1);
+        QCOMPARE(enabled(d), QString("11111"));
+        QVERIFY(d.ls_programs->hasFocus());
+        QCOMPARE(edit_prgs[1].run, twice ? !run_prgs[1].run : run_prgs[1].run);
+    }
+
     void double_click_and_space_data() {
         QTest::addColumn<int>("x");
         QTest::newRow("tick column") << 6;
