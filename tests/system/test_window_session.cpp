@@ -186,6 +186,12 @@ private slots:
 
         when_modal("about", [&](QWidget* about) {
             faults << faults_of(about, QStringLiteral("Névjegy"));
+            const qreal logo_ratio =
+                static_cast<Tabout*>(about)->im_logo->pixmap().devicePixelRatio();
+            if (logo_ratio != about->devicePixelRatioF())
+                faults << QStringLiteral("the logo is drawn for ratio %1 on a screen of %2")
+                              .arg(logo_ratio)
+                              .arg(about->devicePixelRatioF());
             about->close();
         });
         w.pm_aboutClick();
