@@ -260,6 +260,9 @@ bool TBrowseFolder::Execute() {
     };
 
     const bool chosen = dialog->exec() == QDialog::Accepted && dialog;
+    // Without a window manager nothing else gives the keys back to the opener.
+    if (owner_widget && owner_widget->window()->isVisible())
+        owner_widget->window()->activateWindow();
     if (chosen) {
         const QModelIndex item = dialog->tree->currentIndex();
         Directory = dialog->path_of(item);

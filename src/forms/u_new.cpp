@@ -181,7 +181,10 @@ void Tnew::bbt_pathClick() {
                                       : before_last_backslash(path));
     odlg->selectFile(path);
     odlg->setWindowTitle(QStringLiteral("Bokarti - Futtatandó program kiválasztása"));
-    if (odlg->exec() != QDialog::Accepted) return;
+    const bool accepted = odlg->exec() == QDialog::Accepted;
+    // Without a window manager nothing else gives the keys back to this dialog.
+    activateWindow();
+    if (!accepted) return;
     const QStringList chosen = odlg->selectedFiles();
     if (chosen.isEmpty()) return;
     ed_path->setText(QFileInfo(chosen.first()).absoluteFilePath());

@@ -147,6 +147,8 @@ bool Tprograms::open_entry(int index, bool is_new) {
     connect(dialog, &Tnew::help_requested, this, &Tprograms::help_requested);
     dialog->setAttribute(Qt::WA_DeleteOnClose);
     dialog->exec();
+    // Without a window manager nothing else gives the keys back to the list.
+    activateWindow();
     return edit_accepted;
 }
 
