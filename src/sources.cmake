@@ -13,6 +13,7 @@ set(bkt_core_sources
   core/instance_message.cpp
   core/startup.cpp
   core/monotonic_clock.cpp
+  core/codepage.cpp
 )
 
 set(bkt_linux_sources

@@ -3,6 +3,7 @@
 
 #include "core/pathrules.h"
 #include "form_style.h"
+#include "screen_centre.h"
 
 #include <QAbstractFileIconProvider>
 #include <QApplication>
@@ -251,6 +252,9 @@ bool TBrowseFolder::Execute() {
     };
 
     const bool chosen = dialog->exec() == QDialog::Accepted && dialog;
+    // Without a window manager nothing else gives the keys back to the opener.
+    if (owner_widget && owner_widget->window()->isVisible())
+        owner_widget->window()->activateWindow();
     if (chosen) {
         const QModelIndex item = dialog->tree->currentIndex();
         Directory = dialog->path_of(item);
@@ -265,11 +269,17 @@ bool TBrowseFolder::Execute() {
 
 void TBrowseFolder::initialized(QDialog* dialog, QWidget* foreground) {
     DialogHandle = dialog;
-    if (foreground) {
-        const QRect f = foreground->frameGeometry();
-        const QRect d = dialog->frameGeometry();
-        dialog->move(f.left() + f.width() / 2 - d.width() / 2, f.top() + f.height() / 4);
-    }
+    if (!foreground) return;
+    const QPointer<QWidget> opener = foreground;
+    const bkt::FrameCorner corner = [opener](const QSize& d) -> std::optional<QPoint> {
+        if (!opener) return std::nullopt;
+        const QRect f = opener->frameGeometry();
+        return QPoint(f.left() + f.width() / 2 - d.width() / 2, f.top() + f.height() / 4);
+    };
+    bkt::place_by_frame(dialog, corner);
+    // Being shown already: placed by the frame known now, and again once the
+    // window manager has framed it.
+    if (const std::optional<QPoint> at = corner(dialog->frameGeometry().size())) dialog->move(*at);
 }
 
 void TBrowseFolder::create_custom_button(QDialog* dialog) {

@@ -81,15 +81,9 @@ private:
     void splash_ended();
     // Starts the ticked entries in table order, then calls done.
     void launch(bkt::LaunchReason reason, std::function<void()> done);
-    // The exit-on-connect option as the user set it, also while "Futtatás"
-    // holds its check mark off.
-    bool exit_on_connect() const;
 
     bkt::Services FServices;
     bkt::SettingsFile FSettings;
     bool FClosing = false;
     bkt::LaunchQueue FLaunches{FServices.starter.get()};
-    // Launches of "Futtatás" not finished yet, and the option they took off.
-    int FRunNowPending = 0;
-    bool FRunNowOption = false;
 };

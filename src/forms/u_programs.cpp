@@ -5,6 +5,7 @@
 #include "components/form_style.h"
 #include "components/key_preview.h"
 #include "components/screen_centre.h"
+#include "core/codepage.h"
 #include "u_new.h"
 
 #include <QKeyEvent>
@@ -53,7 +54,7 @@ private:
 };
 
 QString line_text(const ARRAY_RUN_PRGS_TYPE& entry) {
-    return QString::fromStdString(entry.name);
+    return QString::fromStdString(bkt::display_text(entry.name));
 }
 
 } // namespace
@@ -146,6 +147,8 @@ bool Tprograms::open_entry(int index, bool is_new) {
     connect(dialog, &Tnew::help_requested, this, &Tprograms::help_requested);
     dialog->setAttribute(Qt::WA_DeleteOnClose);
     dialog->exec();
+    // Without a window manager nothing else gives the keys back to the list.
+    activateWindow();
     return edit_accepted;
 }
 
@@ -255,6 +258,11 @@ bool Tprograms::eventFilter(QObject* watched, QEvent* event) {
             if (event->type() == QEvent::MouseButtonDblClick && mouse->button() == Qt::LeftButton)
                 ls_programsDblClick();
             ls_programsMouseDown(mouse->button(), mouse->modifiers(), at.x(), at.y());
+            // A press on no line keeps the selection, as a list box does.
+            if (!ls_programs->indexAt(at).isValid()) {
+                ls_programs->setFocus(Qt::MouseFocusReason);
+                return true;
+            }
         }
     } else if (watched == ls_programs && event->type() == QEvent::KeyPress) {
         const QString text = static_cast<QKeyEvent*>(event)->text();
