@@ -387,17 +387,19 @@ def main():
         session.start_bus()
         reader = Reader()
         session.start_program()
-        if not wait_for(reader.program, 30):
-            skip("the program never appeared on the accessibility bus")
-
-        if pick_menu_item(MENU_PROGRAMS):
+        # Slow under load: the registry starts on the first question.
+        if not wait_for(reader.program, 60):
+            fault("the program ended at start" if session.program.poll() is not None else
+                  "the program never appeared on the accessibility bus, which lists %s"
+                  % [app.name for app in reader.at.Registry.getDesktop(0) if app is not None])
+        elif pick_menu_item(MENU_PROGRAMS):
             program_list(reader, session)
-        else:
-            fault("no tray menu")
-        if not wait_for(lambda: not reader.dialog(LIST_TITLE, 0), 10):
-            fault("the program list did not close")
-        if pick_menu_item(MENU_ABOUT):
-            about_box(reader, session)
+            if not wait_for(lambda: not reader.dialog(LIST_TITLE, 0), 10):
+                fault("the program list did not close")
+            elif pick_menu_item(MENU_ABOUT):
+                about_box(reader, session)
+            else:
+                fault("no tray menu")
         else:
             fault("no tray menu")
     finally:
