@@ -14,6 +14,7 @@ test_packages=(
   iproute2 g++-mingw-w64-i686 desktop-file-utils dpkg-dev file
   xvfb x11-utils xdotool dbus-daemon dbus-bin trayer openbox
   haskell-status-notifier-item-utils haskell-gtk-sni-tray-utils
+  at-spi2-core python3-pyatspi
   clang libclang-rt-14-dev
   debhelper lintian devscripts appstream man-db clang-format
 )

@@ -46,6 +46,9 @@ protected:
         return !FKeep.isEmpty() && is_self_or_below(path, FKeep);
     }
 
+    // Names only: hidden columns of size, type and date would still be read out.
+    bool filterAcceptsColumn(int column, const QModelIndex&) const override { return column == 0; }
+
 private:
     QString FRoot;
     QString FKeep;
@@ -88,8 +91,7 @@ public:
         tree->setGeometry(12, tree_top, 296, 258 - tree_top);
         tree->setModel(FFilter);
         tree->setHeaderHidden(true);
-        for (int column = 1; column < FModel->columnCount(); ++column)
-            tree->hideColumn(column);
+        tree->setAccessibleName(QStringLiteral("Mappák"));
         tree->header()->setSectionResizeMode(0, QHeaderView::ResizeToContents);
         tree->header()->setStretchLastSection(false);
         const QModelIndex top = index_of(root);

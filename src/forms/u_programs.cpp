@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "u_programs.h"
 
+#include "components/accessibility.h"
 #include "components/button_pictures.h"
 #include "components/form_style.h"
 #include "components/key_preview.h"
@@ -78,6 +79,9 @@ Tprograms::Tprograms(QWidget* parent) : QDialog(parent, bkt::fixed_dialog_flags)
         box->setPixmap(bkt::tick_box_picture(box == im_true, box->devicePixelRatioF()));
 
     ls_programs->setItemDelegate(new ProgramLineDelegate(this));
+    bkt::expose_ticks(ls_programs,
+                      {[](int line) { return line < edit_prgs_count && edit_prgs[line].run; },
+                       [this](int line) { flip(line); }});
     ls_programs->installEventFilter(this);
     ls_programs->viewport()->installEventFilter(this);
 
@@ -218,6 +222,7 @@ void Tprograms::ls_programsClick() {
 void Tprograms::flip(int p) {
     edit_prgs[p].run = !edit_prgs[p].run;
     ls_programs->viewport()->update();
+    bkt::tick_changed(ls_programs, p);
 }
 
 void Tprograms::ls_programsDblClick() {

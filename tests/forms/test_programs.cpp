@@ -9,6 +9,7 @@
 #include "platform/application.h"
 #include "program_table.h"
 
+#include <QAccessible>
 #include <QApplication>
 #include <QFile>
 #include <QLabel>
@@ -346,6 +347,36 @@ private slots:
         d.ls_programsKeyPress(' ');
         const QImage after = d.ls_programs->viewport()->grab().toImage();
         QCOMPARE(after.copy(1, 1, 13, 13), empty.convertToFormat(after.format()));
+    }
+
+    // A screen reader reads the list by its name and each line's tick, and
+    // its action flips the tick as a double-click does: drawn at once, and
+    // kept by OK. The tick pictures the list draws are not read.
+    void ticks_for_screen_readers() {
+        fill_run_prgs(3);
+        Tprograms d;
+        d.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&d));
+        QAccessibleInterface* form = QAccessible::queryAccessibleInterface(&d);
+        QAccessibleInterface* list = QAccessible::queryAccessibleInterface(d.ls_programs);
+        QCOMPARE(form->childCount(), 8); // seven buttons and the list
+        QCOMPARE(form->indexOfChild(list), 3);
+        QCOMPARE(list->text(QAccessible::Name), QStringLiteral("Futtatandó programok"));
+        QCOMPARE(list->childCount(), 3);
+        for (int i = 0; i < 3; ++i) {
+            QCOMPARE(list->child(i)->text(QAccessible::Name), lines(d)[i]);
+            QCOMPARE(bool(list->child(i)->state().checked), run_prgs[i].run);
+        }
+        const bool was = run_prgs[1].run;
+        list->child(1)->actionInterface()->doAction(QAccessibleActionInterface::toggleAction());
+        QCOMPARE(edit_prgs[1].run, !was);
+        QCOMPARE(bool(list->child(1)->state().checked), !was);
+        QCOMPARE(d.ItemIndex(), 0);
+        const QImage drawn = d.ls_programs->viewport()->grab().toImage();
+        const QImage tick = (was ? d.im_false : d.im_true)->pixmap().toImage();
+        QCOMPARE(drawn.copy(1, 16, 13, 13), tick.convertToFormat(drawn.format()));
+        d.bbt_okClick();
+        QCOMPARE(run_prgs[1].run, !was);
     }
 
     // Opened from the tray menu, F1 here and in the entry dialog opens help.
