@@ -1,8 +1,10 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // Prints how long a dial-up connection waits for its first program, and what
-// one poll of the detector costs:
+// one poll of the detector costs, for a PPP link and a mobile-broadband
+// (RAWIP) one:
 //   bench_connect [cycles]
-// Runs in a private network namespace with a PPP-type link; needs root.
+// Runs in a private network namespace with links made by bkt_ppplink; needs
+// root.
 #include "core/detector.h"
 #include "netlab.h"
 #include "platform/linux/connection_source_linux.h"
@@ -62,28 +64,43 @@ int main(int argc, char* argv[]) {
         return 77;
     }
     netlab::ip({"link", "set", "lo", "up"});
-    netlab::Link other("tun0", false);
-    netlab::Link link("ppp0");
-    if (!other.ready() || !link.ready() || !other.add_address("203.0.113.1", "203.0.113.2") ||
-        !other.up() || !link.add_address("192.0.2.1", "192.0.2.2") || !link.up())
+    // A VPN-like tun link stays up beside the dial-up link of each kind; its
+    // device type is looked up at every look.
+    netlab::Link other("tun0", netlab::LinkType::Tun);
+    netlab::Link ppp("ppp0");
+    netlab::Link wwan("wwan0", netlab::LinkType::RawIp);
+    if (!other.ready() || !ppp.ready() || !wwan.ready() ||
+        !other.add_address("203.0.113.1", "203.0.113.2") || !other.up() ||
+        !ppp.add_address("192.0.2.1", "192.0.2.2") || !wwan.add_address("192.0.2.1", "192.0.2.2"))
         return fail("links not made");
+    struct Kind {
+        const char* name;
+        netlab::Link& link;
+    };
+    const Kind kinds[] = {{"ppp", ppp}, {"wwan", wwan}};
 
     // One poll: the query and the state step, as the timer runs them; asking
     // the kernel each time, and while the source listens for its reports.
-    for (const bool watching : {false, true}) {
-        bkt::LinuxConnectionSource source;
-        if (watching) source.watch([] {});
-        bool connected = false;
-        std::string ip;
-        const int polls = 5000;
-        const qint64 cpu0 = now_ns(CLOCK_PROCESS_CPUTIME_ID);
-        for (int i = 0; i < polls; ++i)
-            bkt::detector_poll(connected, ip, source.address());
-        const qint64 cpu = now_ns(CLOCK_PROCESS_CPUTIME_ID) - cpu0;
-        if (!connected || ip != "192.0.2.1") return fail("the poll did not see the link");
-        std::printf("CPU time of one poll, %s: %.1f us (mean of %d, 4 links)\n",
-                    watching ? "listening to the kernel's reports" : "asking the kernel",
-                    cpu / 1000.0 / polls, polls);
+    for (const Kind& kind : kinds) {
+        if (!kind.link.up()) return fail("link not brought up");
+        for (const bool watching : {false, true}) {
+            bkt::LinuxConnectionSource source;
+            if (watching) source.watch([] {});
+            bool connected = false;
+            std::string ip;
+            const int polls = 5000;
+            const qint64 cpu0 = now_ns(CLOCK_PROCESS_CPUTIME_ID);
+            for (int i = 0; i < polls; ++i)
+                bkt::detector_poll(connected, ip, source.address().value_or(std::string()));
+            const qint64 cpu = now_ns(CLOCK_PROCESS_CPUTIME_ID) - cpu0;
+            if (!connected || ip != "192.0.2.1" || source.connection().kind != kind.name)
+                return fail("the poll did not see the link");
+            std::printf("CPU time of one poll, %s link, %s: %.1f us (mean of %d, 4 links)\n",
+                        kind.name,
+                        watching ? "listening to the kernel's reports" : "asking the kernel",
+                        cpu / 1000.0 / polls, polls);
+        }
+        if (!kind.link.down()) return fail("link not brought down");
     }
 
     // Link up to first program started, with the real program.
@@ -100,7 +117,6 @@ int main(int argc, char* argv[]) {
     ini.write("Csatlakozaskor kilepes=0\r\nAnimalt ikon a talcan=0\r\n\r\n[rec]\r\nFajl=" +
               QFile::encodeName(BKT_RECORDER) + "\r\nParancsok=\r\nKonyvtar=\r\nFuttatas=1\r\n");
     ini.close();
-    if (!link.down()) return fail("link not brought down");
 
     QProcess bkt;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
@@ -113,29 +129,35 @@ int main(int argc, char* argv[]) {
     if (!bkt.waitForStarted(30000)) return fail("program not started");
     QThread::msleep(2500);
 
-    std::vector<double> ms;
-    for (int c = 0; c < cycles; ++c) {
+    std::vector<double> ms[2];
+    for (int c = 0; c < 2 * cycles; ++c) {
+        const Kind& kind = kinds[c % 2]; // alternating, so both meet the same load
         const std::size_t seen = netlab::read_records(records).size();
         const qint64 t0 = now_ns(CLOCK_MONOTONIC);
-        if (!link_up_now("ppp0")) return fail("link not brought up");
+        if (!link_up_now(qPrintable(kind.link.name()))) return fail("link not brought up");
         QElapsedTimer waited;
         waited.start();
         std::vector<netlab::Record> r;
         while ((r = netlab::read_records(records)).size() == seen && waited.elapsed() < 30000)
             QThread::msleep(5);
         if (r.size() != seen + 1) return fail("no single start for a connection");
-        ms.push_back((r.back().time_ns - t0) / 1e6);
-        if (!link.down()) return fail("link not brought down");
-        QThread::msleep(1500 + 97 * (c % 7)); // polls see the drop; phases vary
+        if (!r.back().env.contains(QByteArray("BOKARTI_LINK_KIND=") + kind.name))
+            return fail("the program was not told the link's kind");
+        ms[c % 2].push_back((r.back().time_ns - t0) / 1e6);
+        if (!kind.link.down()) return fail("link not brought down");
+        QThread::msleep(1500 + 97 * (c / 2 % 7)); // polls see the drop; phases vary
     }
     bkt.kill();
     bkt.waitForFinished(30000);
 
-    std::sort(ms.begin(), ms.end());
-    const double median =
-        ms.size() % 2 ? ms[ms.size() / 2] : (ms[ms.size() / 2 - 1] + ms[ms.size() / 2]) / 2;
-    std::printf("Link up to first program started, %zu cycles: median %.1f ms, max %.1f ms, "
-                "min %.1f ms\n",
-                ms.size(), median, ms.back(), ms.front());
+    for (int k = 0; k < 2; ++k) {
+        std::vector<double>& m = ms[k];
+        std::sort(m.begin(), m.end());
+        const double median =
+            m.size() % 2 ? m[m.size() / 2] : (m[m.size() / 2 - 1] + m[m.size() / 2]) / 2;
+        std::printf("Link up to first program started, %s link, %zu cycles: median %.1f ms, "
+                    "max %.1f ms, min %.1f ms\n",
+                    kinds[k].name, m.size(), median, m.back(), m.front());
+    }
     return 0;
 }

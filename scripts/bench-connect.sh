@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # SPDX-License-Identifier: GPL-3.0-or-later
 # Prints the time from a dial-up link coming up to the first program started
-# (over at least 20 up/down cycles), and the CPU time of one detector poll.
+# (over at least 20 up/down cycles), and the CPU time of one detector poll, for
+# a PPP link and a mobile-broadband (RAWIP) one.
 # Needs root and /dev/net/tun; everything happens in a private network namespace.
 set -euo pipefail
 cd "$(dirname "$0")/.."

@@ -11,7 +11,8 @@ out=build-fuzz
 mkdir -p "$out/corpus"
 clang++ -std=c++20 -g -O1 -Wall -Wextra -Isrc \
   -fsanitize=fuzzer,address,undefined -fno-sanitize-recover=all -fno-omit-frame-pointer \
-  src/core/inifile.cpp src/core/inifile_io.cpp src/core/prgtable.cpp tests/fuzz/fuzz_inifile.cpp \
+  src/core/inifile.cpp src/core/prgtable.cpp src/platform/linux/save_ops_linux.cpp \
+  tests/fuzz/fuzz_inifile.cpp \
   -o "$out/fuzz_inifile"
 # New finds go to the scratch corpus; the committed seeds stay as they are.
 ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \

@@ -6,14 +6,15 @@
 set -euo pipefail
 
 packages=(
-  build-essential cmake ninja-build pkg-config
-  qt6-base-dev qt6-base-dev-tools libgl-dev libxcb1-dev qt6-qpa-plugins
+  build-essential cmake ninja-build pkgconf
+  qt6-base-dev qt6-base-dev-tools libxcb1-dev qt6-qpa-plugins
   qt6-translations-l10n xdg-utils
 )
 test_packages=(
   iproute2 g++-mingw-w64-i686 desktop-file-utils dpkg-dev file
   xvfb x11-utils xdotool dbus-daemon dbus-bin trayer openbox
   haskell-status-notifier-item-utils haskell-gtk-sni-tray-utils
+  at-spi2-core python3-pyatspi
   clang libclang-rt-14-dev
   sway waybar grim qt6-wayland
   debhelper lintian devscripts appstream man-db clang-format

@@ -15,7 +15,6 @@
 #include <QTranslator>
 #include <cstdio>
 #include <exception>
-#include <malloc.h>
 #include <memory>
 #include <optional>
 #include <utility>
@@ -180,6 +179,6 @@ int main(int argc, char* argv[]) {
     }
     if (bkt::application_terminated()) return 0;
     // What start-up and the splash used and freed goes back to the system.
-    malloc_trim(0);
+    bkt::release_free_memory();
     return QApplication::exec();
 }

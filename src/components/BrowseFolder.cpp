@@ -3,6 +3,7 @@
 
 #include "core/pathrules.h"
 #include "form_style.h"
+#include "screen_centre.h"
 
 #include <QAbstractFileIconProvider>
 #include <QApplication>
@@ -44,6 +45,9 @@ protected:
         if (!model->fileName(item).startsWith('.')) return true;
         return !FKeep.isEmpty() && is_self_or_below(path, FKeep);
     }
+
+    // Names only: hidden columns of size, type and date would still be read out.
+    bool filterAcceptsColumn(int column, const QModelIndex&) const override { return column == 0; }
 
 private:
     QString FRoot;
@@ -87,8 +91,7 @@ public:
         tree->setGeometry(12, tree_top, 296, 258 - tree_top);
         tree->setModel(FFilter);
         tree->setHeaderHidden(true);
-        for (int column = 1; column < FModel->columnCount(); ++column)
-            tree->hideColumn(column);
+        tree->setAccessibleName(QStringLiteral("Mappák"));
         tree->header()->setSectionResizeMode(0, QHeaderView::ResizeToContents);
         tree->header()->setStretchLastSection(false);
         const QModelIndex top = index_of(root);
@@ -154,14 +157,6 @@ QString existing_folder(const QString& path) {
 } // namespace
 
 namespace bkt {
-
-int shell_flags(TBrowseInfoFlagSet flags) {
-    static constexpr int values[] = {0x0001, 0x0002, 0x0004, 0x0008, 0x1000, 0x2000};
-    int word = 0;
-    for (int member = bfFileSysDirsOnly; member <= bfBrowseForPrinter; ++member)
-        if (flags.contains(static_cast<TBrowseInfoFlags>(member))) word |= values[member];
-    return word;
-}
 
 QString root_folder_path(TSHFolders root) {
     using SP = QStandardPaths;
@@ -259,6 +254,9 @@ bool TBrowseFolder::Execute() {
     };
 
     const bool chosen = dialog->exec() == QDialog::Accepted && dialog;
+    // Without a window manager nothing else gives the keys back to the opener.
+    if (owner_widget && owner_widget->window()->isVisible())
+        owner_widget->window()->activateWindow();
     if (chosen) {
         const QModelIndex item = dialog->tree->currentIndex();
         Directory = dialog->path_of(item);
@@ -273,11 +271,17 @@ bool TBrowseFolder::Execute() {
 
 void TBrowseFolder::initialized(QDialog* dialog, QWidget* foreground) {
     DialogHandle = dialog;
-    if (foreground) {
-        const QRect f = foreground->frameGeometry();
-        const QRect d = dialog->frameGeometry();
-        dialog->move(f.left() + f.width() / 2 - d.width() / 2, f.top() + f.height() / 4);
-    }
+    if (!foreground) return;
+    const QPointer<QWidget> opener = foreground;
+    const bkt::FrameCorner corner = [opener](const QSize& d) -> std::optional<QPoint> {
+        if (!opener) return std::nullopt;
+        const QRect f = opener->frameGeometry();
+        return QPoint(f.left() + f.width() / 2 - d.width() / 2, f.top() + f.height() / 4);
+    };
+    bkt::place_by_frame(dialog, corner);
+    // Being shown already: placed by the frame known now, and again once the
+    // window manager has framed it.
+    if (const std::optional<QPoint> at = corner(dialog->frameGeometry().size())) dialog->move(*at);
 }
 
 void TBrowseFolder::create_custom_button(QDialog* dialog) {

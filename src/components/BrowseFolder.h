@@ -80,9 +80,6 @@ using TCustomButtonClickEvent = std::function<void(TBrowseFolder* Sender, QWidge
 
 namespace bkt {
 
-// The flag word a Windows build hands to the shell: 5 for the defaults.
-int shell_flags(TBrowseInfoFlagSet flags);
-
 // The folder at the top of the tree for a root setting: the user's folder of
 // that kind where the desktop has one and it exists, else "/" (the whole tree).
 QString root_folder_path(TSHFolders root);

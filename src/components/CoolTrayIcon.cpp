@@ -1,8 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "CoolTrayIcon.h"
 
-#include "platform/linux/tray_watch_linux.h"
 #include "platform/log.h"
+#include "platform/services.h"
+#include "platform/tray_watch.h"
 
 #include <QAction>
 #include <QApplication>
@@ -39,10 +40,11 @@ void TPopupMenu::setAutoPopup(bool on) {
     emit auto_popup_changed(on);
 }
 
-TCoolTrayIcon::TCoolTrayIcon(QObject* owner) : QObject(owner), FWatch(new bkt::TrayWatch(this)) {
+TCoolTrayIcon::TCoolTrayIcon(QObject* owner) : QObject(owner), FWatch(bkt::make_tray_watch(this)) {
     FCycleTimer.setInterval(50);
     connect(&FCycleTimer, &QTimer::timeout, this, &TCoolTrayIcon::cycle);
-    connect(FWatch, &bkt::TrayWatch::tray_arrived, this, [this] {
+    if (!FWatch) return;
+    connect(FWatch, &bkt::TrayWatch::tray_changed, this, [this] {
         if (!FShown) return;
         if (!FTray)
             create_tray_if_present();
@@ -170,11 +172,15 @@ void TCoolTrayIcon::show() {
 // backend with the first icon, so none is made before a tray is there; the
 // program does its job meanwhile.
 void TCoolTrayIcon::create_tray_if_present() {
+    // No watch: the system always has its notification area.
+    if (!FWatch) qt_tray_backend_is_sni = false;
     if (qt_tray_backend_is_sni.has_value()) {
         // Qt has chosen already; its XEmbed icon waits for a tray by itself.
         create_tray();
         return;
     }
+    // The watch's first answer comes back here.
+    if (!FWatch->answered()) return;
     const bool sni = FWatch->status_notifier_host();
     if (sni || FWatch->xembed_tray()) {
         log_found(sni);

@@ -58,7 +58,8 @@ public:
     TPopupMenu* PopupMenu() const { return FPopupMenu; }
     void setPopupMenu(TPopupMenu* menu);
 
-    // Adds the icon to the notification area, now or as soon as one appears.
+    // Adds the icon to the notification area as soon as the desktop tells
+    // that one is there, or when one appears.
     void show();
     // The icon in the notification area; none while no tray has been found.
     QSystemTrayIcon* system_tray_icon() { return FTray.get(); }

@@ -6,12 +6,14 @@
 
 #include <QPointer>
 #include <exception>
+#include <optional>
 
 namespace {
 
 QString describe(const bkt::ConnectionInfo& c) {
-    return QStringLiteral("%1, local %2, peer %3")
-        .arg(QString::fromStdString(c.interface_name), QString::fromStdString(c.local_ip),
+    const QString kind = c.kind.empty() ? QString() : QStringLiteral(" (%1)").arg(c.kind.c_str());
+    return QStringLiteral("%1%2, local %3, peer %4")
+        .arg(QString::fromStdString(c.interface_name), kind, QString::fromStdString(c.local_ip),
              c.remote_ip.empty() ? QStringLiteral("none") : QString::fromStdString(c.remote_ip));
 }
 
@@ -55,8 +57,11 @@ void TNXInternetDetect::DoDisconnect(QObject* Sender) {
 }
 
 void TNXInternetDetect::CheckConnection(QObject* Sender) {
-    const std::string address = FSource ? FSource->address() : std::string();
-    const bkt::DetectorChange change = bkt::detector_poll(Connected, IP, address);
+    const std::optional<std::string> address = FSource ? FSource->address() : std::string();
+    // A look that failed is no answer: the state and the link stand until a
+    // look succeeds.
+    if (!address) return;
+    const bkt::DetectorChange change = bkt::detector_poll(Connected, IP, *address);
     // Stored with the state, before any event, so a handler sees the link.
     const bkt::ConnectionInfo previous = std::move(FConnection);
     FConnection = {};

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "URLLabel.h"
 
+#include "accessibility.h"
+
 #include <QApplication>
 #include <QDesktopServices>
 #include <QEvent>
@@ -41,6 +43,7 @@ QColor link_colour_shown(const QColor& stored, bool hovered, const QPalette& win
 } // namespace bkt
 
 TURLLabel::TURLLabel(QWidget* owner) : QLabel(owner) {
+    bkt::install_accessibility();
     set_font_color(Qt::black);
     set_font_style({});
     const TCustomFont own = font_attributes();
@@ -173,6 +176,10 @@ void TURLLabel::leaveEvent(QEvent* event) {
 
 void TURLLabel::mousePressEvent(QMouseEvent* event) {
     QLabel::mousePressEvent(event);
+    open_url();
+}
+
+void TURLLabel::open_url() {
     if (bkt::url_opener())
         bkt::url_opener()(URL);
     else

@@ -67,6 +67,8 @@ public:
     // Sizes itself to its text, as the link labels of a form do.
     bool AutoSize = true;
     void setCaption(const QString& caption);
+    // Hands URL to the opener, as a mouse press does.
+    void open_url();
 
     // The label's own font, as the hover swap sees it.
     TCustomFont font_attributes() const;

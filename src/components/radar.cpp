@@ -47,6 +47,17 @@ QImage radar_image(int frame, int size) {
     return image;
 }
 
+QPixmap logo_picture(int frame, int size, const QColor& background, qreal device_pixel_ratio) {
+    const int pixels = device_pixel_ratio > 1 ? qRound(size * device_pixel_ratio) : size;
+    QPixmap picture(pixels, pixels);
+    picture.fill(background);
+    QPainter p(&picture);
+    p.drawImage(0, 0, radar_image(frame, pixels));
+    p.end();
+    picture.setDevicePixelRatio(qreal(pixels) / size);
+    return picture;
+}
+
 namespace {
 
 // One frame, drawn at the size a tray or a window asks for when it first asks:

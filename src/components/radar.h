@@ -6,6 +6,7 @@
 #include <QIcon>
 #include <QImage>
 #include <QList>
+#include <QPixmap>
 
 namespace bkt {
 
@@ -13,6 +14,9 @@ inline constexpr int radar_frame_count = 8;
 
 // Frame 0 points up-left; each next frame turns the sweep 45 degrees clockwise.
 QImage radar_image(int frame, int size);
+// One frame of `size` pixels on a background (transparent or a face colour),
+// drawn with the device pixels of the ratio it is shown at.
+QPixmap logo_picture(int frame, int size, const QColor& background, qreal device_pixel_ratio);
 // One frame, drawn at each size a tray or a window asks for, once.
 QIcon radar_icon(int frame);
 QList<QIcon> radar_icons();

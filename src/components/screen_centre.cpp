@@ -12,9 +12,10 @@ namespace bkt {
 
 namespace {
 
-class ScreenCentre : public QObject {
+class FramePlacement : public QObject {
 public:
-    explicit ScreenCentre(QWidget* window) : QObject(window), FWindow(window) {
+    FramePlacement(QWidget* window, FrameCorner corner)
+        : QObject(window), FWindow(window), FCorner(std::move(corner)) {
         window->installEventFilter(this);
     }
 
@@ -44,11 +45,11 @@ private:
     }
 
     void place() {
-        const QScreen* screen = FWindow->screen();
-        if (!screen) return;
-        FMargins = frame_margins();
-        const QRect frame(QPoint(), FWindow->size().grownBy(FMargins));
-        const QPoint frame_corner = screen->geometry().center() - frame.center();
+        const QMargins margins = frame_margins();
+        const std::optional<QPoint> corner = FCorner(FWindow->size().grownBy(margins));
+        if (!corner) return;
+        FMargins = margins;
+        const QPoint frame_corner = *corner;
         // Placed by the window itself: where Qt has the frame wrong, a
         // frame-inclusive move lands off by the frame.
         QWindow* handle = FWindow->windowHandle();
@@ -59,15 +60,24 @@ private:
     }
 
     QWidget* FWindow;
+    FrameCorner FCorner;
     QMargins FMargins;
 };
 
 } // namespace
 
+void place_by_frame(QWidget* window, FrameCorner corner) {
+    new FramePlacement(window, std::move(corner));
+}
+
 void centre_on_screen(QWidget* window) {
     // A Wayland compositor places windows itself and lets no client move them.
     if (QGuiApplication::platformName().startsWith(QLatin1String("wayland"))) return;
-    new ScreenCentre(window);
+    place_by_frame(window, [window](const QSize& frame) -> std::optional<QPoint> {
+        const QScreen* screen = window->screen();
+        if (!screen) return std::nullopt;
+        return screen->geometry().center() - QRect(QPoint(), frame).center();
+    });
 }
 
 } // namespace bkt

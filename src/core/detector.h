@@ -3,25 +3,29 @@
 #pragma once
 
 #include <functional>
+#include <optional>
 #include <string>
 
 namespace bkt {
 
 // The link a connection runs over: its interface, this machine's address on
-// it and the peer's (empty when the link names none).
+// it and the peer's (empty when the link names none), and its kind: "ppp" for
+// a PPP link, "wwan" for a mobile-broadband one.
 struct ConnectionInfo {
     std::string interface_name;
     std::string local_ip;
     std::string remote_ip;
+    std::string kind;
 };
 
 // Answers, for one poll, the address text of the first active dial-up
 // connection, or an empty text when there is none, more than one, or no
-// address yet.
+// address yet. No answer at all (std::nullopt) means the source could not
+// look, for want of a descriptor say: that says nothing about the link.
 class ConnectionSource {
 public:
     virtual ~ConnectionSource() = default;
-    virtual std::string address() = 0;
+    virtual std::optional<std::string> address() = 0;
     // The link behind the latest answer of address(); empty when it was none.
     // A source that knows no more than the address leaves the rest empty.
     virtual ConnectionInfo connection() const { return {}; }

@@ -1,10 +1,10 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "inifile.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <exception>
-#include <filesystem>
-#include <system_error>
+#include <random>
 
 std::string boo2str(bool value) {
     return value ? "1" : "0";
@@ -100,10 +100,56 @@ IniResult failed(std::string reason) {
 
 // The reasons a temporary file could not be made that leave writing in place.
 bool refused(int error) {
-    return error == EACCES || error == EPERM;
+    return error == EACCES || error == EPERM || error == ENAMETOOLONG;
+}
+
+// The temporary files of a name too long to make one from.
+const std::string short_base = "bkt";
+
+// Comment lines, `length` bytes of them; the reader skips every one.
+std::string skipped_lines(std::size_t length) {
+    std::string out;
+    out.reserve(length);
+    while (length > 0) {
+        const std::size_t n = std::min<std::size_t>(length, 64);
+        out.append(n < 3 ? n : n - 2, ';');
+        if (n >= 3) out += "\r\n";
+        length -= n;
+    }
+    return out;
+}
+
+// Overwrites the file itself, only where that cannot tear the list: the room
+// is taken before the first byte changes, and until the final cut the file
+// is never shorter than before, so a crash between write and cut leaves the
+// whole new list followed by comment lines, never by old entries.
+IniResult write_in_place(SaveOps& ops, const FileFacts& old, const std::string& bytes) {
+    std::uint64_t size = 0;
+    const IoResult opened = ops.open_in_place(old, size);
+    if (!opened.ok()) return failed(opened.reason);
+    if (size > ini_size_limit) return failed(old.path + " has grown past the size cap");
+    std::string text = bytes;
+    if (size > text.size()) text += skipped_lines(static_cast<std::size_t>(size) - text.size());
+    const IoResult reserved = ops.reserve(text.size());
+    if (!reserved.ok()) return failed(reserved.reason);
+    const IoResult written = ops.overwrite(text);
+    if (!written.ok()) return failed(written.reason);
+    const IoResult cut = ops.cut(bytes.size());
+    if (!cut.ok()) return failed(cut.reason);
+    return {};
 }
 
 } // namespace
+
+std::string SaveOps::temp_name(const std::string& base, unsigned) {
+    static const char letters[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
+    thread_local std::mt19937 random{std::random_device{}()};
+    std::uniform_int_distribution<std::size_t> pick(0, sizeof letters - 2);
+    std::string name = "." + base + ".";
+    for (int i = 0; i < 8; ++i)
+        name += letters[pick(random)];
+    return name;
+}
 
 std::string ini_format(const ARRAY_RUN_PRGS_TYPE* table, int count, const IniOptions& options) {
     std::string out;
@@ -140,32 +186,32 @@ IniResult ini_load_file(const std::string& path, ARRAY_RUN_PRGS_TYPE* table, int
     }
 }
 
-IniResult ini_load_file(const std::string& path, ARRAY_RUN_PRGS_TYPE* table, int& count,
-                        IniOptions& options) {
-    SaveOps ops;
-    return ini_load_file(path, table, count, options, ops);
-}
-
 IniResult ini_save_file(const std::string& path, const ARRAY_RUN_PRGS_TYPE* table, int count,
                         const IniOptions& options, SaveOps& ops) {
+    // Every way out lets go of the folder.
+    struct Release {
+        SaveOps& ops;
+        ~Release() { ops.release_folder(); }
+    } release{ops};
     try {
         const std::string bytes = ini_format(table, count, options);
-        std::error_code ec;
-        const std::filesystem::path file(path);
-        if (file.has_parent_path()) std::filesystem::create_directories(file.parent_path(), ec);
-
         FileFacts old;
-        const IoResult found = ops.inspect(path, old);
+        const IoResult found = ops.hold_folder(path, old);
         if (!found.ok()) return failed(found.reason);
         // Written beside the target and renamed over it, so a full disk or a
         // crash during the save never leaves the user's list shortened.
         constexpr unsigned attempts = 100;
+        std::string base = old.name;
         for (unsigned attempt = 0; attempt < attempts; ++attempt) {
-            const std::string temp = ops.temp_name(old.path, attempt);
+            const std::string temp = ops.temp_name(base, attempt);
             const IoResult written = ops.write_new_file(temp, bytes, old);
             if (written.error == EEXIST) continue;
+            if (written.error == ENAMETOOLONG && base != short_base) {
+                base = short_base;
+                continue;
+            }
             if (written.ok()) {
-                const IoResult renamed = ops.rename_file(temp, old.path);
+                const IoResult renamed = ops.rename_file(temp, old.name);
                 if (renamed.ok()) return {};
                 ops.remove_file(temp);
                 return failed(renamed.reason);
@@ -173,10 +219,7 @@ IniResult ini_save_file(const std::string& path, const ARRAY_RUN_PRGS_TYPE* tabl
             ops.remove_file(temp);
             // A folder the user may not write in, or a file that would change
             // hands: the file itself is written, as it can be.
-            if (old.exists && refused(written.error)) {
-                const IoResult in_place = ops.write_in_place(old.path, bytes);
-                return in_place.ok() ? IniResult{} : failed(in_place.reason);
-            }
+            if (old.exists && refused(written.error)) return write_in_place(ops, old, bytes);
             return failed(written.reason);
         }
         return failed("no free name for a temporary file beside " + old.path);
@@ -185,35 +228,29 @@ IniResult ini_save_file(const std::string& path, const ARRAY_RUN_PRGS_TYPE* tabl
     }
 }
 
-IniResult ini_save_file(const std::string& path, const ARRAY_RUN_PRGS_TYPE* table, int count,
-                        const IniOptions& options) {
-    SaveOps ops;
-    return ini_save_file(path, table, count, options, ops);
-}
-
 SettingsFile::SettingsFile(std::string path, std::string starting_list, SaveOps* ops)
     : FPath(std::move(path)), FStartingList(std::move(starting_list)), FOps(ops) {}
 
-SaveOps& SettingsFile::ops() {
-    return FOps ? *FOps : FOwnOps;
-}
-
 IniResult SettingsFile::load(ARRAY_RUN_PRGS_TYPE* table, int& count, IniOptions& options) {
     FReadFrom = FPath;
-    const IniResult own = ini_load_file(FPath, table, count, options, ops());
+    if (!FOps) {
+        FKeep = true;
+        return failed("no settings file on this platform");
+    }
+    const IniResult own = ini_load_file(FPath, table, count, options, *FOps);
     FKeep = own.outcome == IniResult::Outcome::failed;
     if (own.outcome != IniResult::Outcome::missing || FStartingList.empty() ||
         FStartingList == FPath)
         return own;
     // Saves still go to `FPath`, so this file is never replaced.
     FReadFrom = FStartingList;
-    return ini_load_file(FStartingList, table, count, options, ops());
+    return ini_load_file(FStartingList, table, count, options, *FOps);
 }
 
 IniResult SettingsFile::save(const ARRAY_RUN_PRGS_TYPE* table, int count,
                              const IniOptions& options) {
     if (FKeep) return {IniResult::Outcome::skipped, "it could not be read at start-up"};
-    return ini_save_file(FPath, table, count, options, ops());
+    return ini_save_file(FPath, table, count, options, *FOps);
 }
 
 } // namespace bkt

@@ -6,6 +6,7 @@
 #include "prgtable.h"
 
 #include <cstddef>
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -28,37 +29,55 @@ struct IoResult {
     bool ok() const { return error == 0; }
 };
 
-// What a settings file is when a save looks at it. `path` has its links followed.
+// What lies at the settings file's name when a save looks at it, its links followed.
 struct FileFacts {
-    std::string path;
+    std::string path; // where the links lead, for messages
+    std::string name; // its name in the folder the save holds
     bool exists = false;
     unsigned mode = 0; // permission bits
     long uid = -1;
     long gid = -1;
+    // Which file it is, so that another one put at its name is noticed.
+    std::uint64_t device = 0;
+    std::uint64_t inode = 0;
 };
 
-// The system calls a read and a save are made of, replaceable so that tests
-// can make any of them fail.
+// The system calls a read and a save are made of. Each platform has its own;
+// tests put faults into any of them. A save holds the folder of the file it
+// replaces from `hold_folder` to `release_folder`, and every step between
+// works in that folder by name, so a folder of the path that is swapped
+// meanwhile redirects nothing.
 class SaveOps {
 public:
     virtual ~SaveOps() = default;
     // The whole file, never blocking: ENOENT when it is missing; a failure when it is
     // not a regular file, larger than `limit` or not readable to its end.
-    virtual IoResult read_file(const std::string& path, std::size_t limit, std::string& bytes);
-    // Follows `path`'s links and says what lies at the end; a failure when the
-    // file exists but cannot be opened for writing.
-    virtual IoResult inspect(const std::string& path, FileFacts& facts);
-    // A name beside `target` for the `attempt`th try of a temporary file.
-    virtual std::string temp_name(const std::string& target, unsigned attempt);
-    // Creates `path` (EEXIST if the name is taken, even by a link), writes and
+    virtual IoResult read_file(const std::string& path, std::size_t limit, std::string& bytes) = 0;
+    // Makes the missing folders of `path`, follows its links to the end, holds
+    // the folder where they end and says what lies there; a failure when the
+    // file exists but is no regular file or cannot be opened for writing.
+    virtual IoResult hold_folder(const std::string& path, FileFacts& facts) = 0;
+    // A name for the `attempt`th try of a temporary file, made from `base`.
+    virtual std::string temp_name(const std::string& base, unsigned attempt);
+    // Creates `name` (EEXIST if the name is taken, even by a link), writes and
     // syncs it; it gets `old`'s permission bits and owner, or the usual ones
     // for a new file.
-    virtual IoResult write_new_file(const std::string& path, std::string_view bytes,
-                                    const FileFacts& old);
-    // Overwrites the existing file, then cuts it to its new length.
-    virtual IoResult write_in_place(const std::string& path, std::string_view bytes);
-    virtual IoResult rename_file(const std::string& from, const std::string& to);
-    virtual void remove_file(const std::string& path);
+    virtual IoResult write_new_file(const std::string& name, std::string_view bytes,
+                                    const FileFacts& old) = 0;
+    // Renames `from` over `to`, then syncs the folder.
+    virtual IoResult rename_file(const std::string& from, const std::string& to) = 0;
+    virtual void remove_file(const std::string& name) = 0;
+    // A write in place: opens the file that was checked, never blocking, never
+    // through a link and only while it is the same file; says how long it is.
+    virtual IoResult open_in_place(const FileFacts& checked, std::uint64_t& size) = 0;
+    // Takes the room for `length` bytes without changing what the file holds.
+    virtual IoResult reserve(std::uint64_t length) = 0;
+    // Writes `bytes` over the start of the file and syncs it.
+    virtual IoResult overwrite(std::string_view bytes) = 0;
+    // Cuts the file to `length` bytes and syncs it.
+    virtual IoResult cut(std::uint64_t length) = 0;
+    // Lets go of the folder and of the file open in it.
+    virtual void release_folder() = 0;
 };
 
 // What became of a load or a save.
@@ -84,18 +103,15 @@ std::string ini_format(const ARRAY_RUN_PRGS_TYPE* table, int count, const IniOpt
 // complete leaves the previous file as it was.
 IniResult ini_load_file(const std::string& path, ARRAY_RUN_PRGS_TYPE* table, int& count,
                         IniOptions& options, SaveOps& ops);
-IniResult ini_load_file(const std::string& path, ARRAY_RUN_PRGS_TYPE* table, int& count,
-                        IniOptions& options);
 IniResult ini_save_file(const std::string& path, const ARRAY_RUN_PRGS_TYPE* table, int count,
                         const IniOptions& options, SaveOps& ops);
-IniResult ini_save_file(const std::string& path, const ARRAY_RUN_PRGS_TYPE* table, int count,
-                        const IniOptions& options);
 
 // The settings file of one run. When it exists but could not be read, no save
 // of the run replaces it: the list in it may still be the user's only copy.
 class SettingsFile {
 public:
-    // `starting_list` is read instead while `path` does not exist yet.
+    // `starting_list` is read instead while `path` does not exist yet. Without
+    // `ops` there is no file: nothing is read and nothing saved.
     explicit SettingsFile(std::string path = {}, std::string starting_list = {},
                           SaveOps* ops = nullptr);
 
@@ -108,13 +124,10 @@ public:
     bool keeps_file() const { return FKeep; }
 
 private:
-    SaveOps& ops();
-
     std::string FPath;
     std::string FStartingList;
     std::string FReadFrom;
     SaveOps* FOps;
-    SaveOps FOwnOps;
     bool FKeep = false;
 };
 

@@ -59,9 +59,10 @@ bool looks_like_url(const std::string& path) {
 std::vector<std::string> launch_environment(const std::vector<std::string>& inherited,
                                             const LaunchContext& context) {
     static const char* const ours[] = {
-        "BOKARTI_REASON=", "BOKARTI_INTERFACE=", "BOKARTI_LOCAL_IP=", "BOKARTI_REMOTE_IP="};
+        "BOKARTI_REASON=", "BOKARTI_INTERFACE=", "BOKARTI_LINK_KIND=", "BOKARTI_LOCAL_IP=",
+        "BOKARTI_REMOTE_IP="};
     std::vector<std::string> env;
-    env.reserve(inherited.size() + 4);
+    env.reserve(inherited.size() + std::size(ours));
     // Stale values from whoever started us must not pass for ours.
     for (const std::string& v : inherited)
         if (std::none_of(std::begin(ours), std::end(ours),
@@ -71,6 +72,7 @@ std::vector<std::string> launch_environment(const std::vector<std::string>& inhe
                   (context.reason == LaunchReason::Connect ? "connect" : "run-now"));
     if (context.connected) {
         env.push_back("BOKARTI_INTERFACE=" + context.connection.interface_name);
+        env.push_back("BOKARTI_LINK_KIND=" + context.connection.kind);
         env.push_back("BOKARTI_LOCAL_IP=" + context.connection.local_ip);
         env.push_back("BOKARTI_REMOTE_IP=" + context.connection.remote_ip);
     }

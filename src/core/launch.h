@@ -32,9 +32,10 @@ public:
 };
 
 // The environment of a started program: the inherited one ("NAME=value"
-// each) without the four variables below, then BOKARTI_REASON
+// each) without the five variables below, then BOKARTI_REASON
 // ("connect" or "run-now") and, while a connection is up, BOKARTI_INTERFACE,
-// BOKARTI_LOCAL_IP and BOKARTI_REMOTE_IP (empty when the link has no peer).
+// BOKARTI_LINK_KIND ("ppp" or "wwan"), BOKARTI_LOCAL_IP and BOKARTI_REMOTE_IP
+// (empty when the link has no peer).
 std::vector<std::string> launch_environment(const std::vector<std::string>& inherited,
                                             const LaunchContext& context);
 

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "prgtable.h"
 
+#include <algorithm>
 #include <utility>
 
 ARRAY_RUN_PRGS_TYPE run_prgs[MAX_PRGS];
@@ -15,9 +16,8 @@ int dlg_top = 0;
 
 namespace bkt {
 
-void copy_table(const ARRAY_RUN_PRGS_TYPE* from, int count, ARRAY_RUN_PRGS_TYPE* to) {
-    for (int i = 0; i < count; ++i)
-        to[i] = from[i];
+void copy_table(std::span<const ARRAY_RUN_PRGS_TYPE> from, ARRAY_RUN_PRGS_TYPE* to) {
+    std::copy(from.begin(), from.end(), to);
 }
 
 void remove_entry(ARRAY_RUN_PRGS_TYPE* table, int& count, int p) {

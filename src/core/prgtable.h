@@ -4,6 +4,7 @@
 // they came from the settings file or the keyboard; nothing here re-encodes them.
 #pragma once
 
+#include <span>
 #include <string>
 
 constexpr int MAX_PRGS = 1024;
@@ -35,7 +36,7 @@ namespace bkt {
 
 // Operations of the list dialog on a table of `count` entries. Positions
 // outside 0 .. count-1 are the caller's to rule out.
-void copy_table(const ARRAY_RUN_PRGS_TYPE* from, int count, ARRAY_RUN_PRGS_TYPE* to);
+void copy_table(std::span<const ARRAY_RUN_PRGS_TYPE> from, ARRAY_RUN_PRGS_TYPE* to);
 void remove_entry(ARRAY_RUN_PRGS_TYPE* table, int& count, int p);
 void swap_entries(ARRAY_RUN_PRGS_TYPE* table, int a, int b);
 

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "application_setup.h"
 
+#include "components/accessibility.h"
 #include "components/radar.h"
 
 #include <QApplication>
@@ -22,6 +23,7 @@ void set_up_application(QTranslator& qt_texts) {
     QApplication::setDesktopFileName(QStringLiteral("bkt"));
     // Only the main window ends the program.
     QApplication::setQuitOnLastWindowClosed(false);
+    install_accessibility();
 }
 
 } // namespace bkt

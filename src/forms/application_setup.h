@@ -10,8 +10,8 @@ namespace bkt {
 // messages) in the program's language, where Debian's translations are installed.
 void install_qt_translation(QTranslator& texts);
 
-// The name, the radar as every window's icon, Qt's own words in Hungarian, and
-// dialogs that close without ending the program.
+// The name, the radar as every window's icon, Qt's own words in Hungarian,
+// dialogs that close without ending the program, and what screen readers hear.
 void set_up_application(QTranslator& qt_texts);
 
 } // namespace bkt

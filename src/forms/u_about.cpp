@@ -13,7 +13,6 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QKeyEvent>
-#include <QPainter>
 #include <QPushButton>
 #include <QTimer>
 #include <utility>
@@ -46,7 +45,7 @@ Tabout::Tabout(int first_frame, QWidget* parent)
     : QDialog(parent, bkt::fixed_dialog_flags), FFirstFrame(first_frame) {
     bkt::use_form_font(this);
     setupUi(this);
-    im_logo->setPixmap(QPixmap::fromImage(bkt::radar_image(0, 32)));
+    im_logo->setPixmap(bkt::logo_picture(0, 32, Qt::transparent, im_logo->devicePixelRatioF()));
     lb_programmaker->setText(QString::fromUtf8(bkt::about::author));
     const QString email = QString::fromUtf8(bkt::about::email);
     set_link(ulb_email, email, QStringLiteral("mailto:") + email);
@@ -83,14 +82,8 @@ void Tabout::FormCreate() {
     // Frames on the dialog's own face colour, as they are shown on it.
     const QColor face = palette().color(QPalette::Window);
     il_about.clear();
-    for (int i = 0; i < bkt::radar_frame_count; ++i) {
-        QPixmap frame(32, 32);
-        frame.fill(face);
-        QPainter p(&frame);
-        p.drawImage(0, 0, bkt::radar_image(i, 32));
-        p.end();
-        il_about.append(frame);
-    }
+    for (int i = 0; i < bkt::radar_frame_count; ++i)
+        il_about.append(bkt::logo_picture(i, 32, face, im_logo->devicePixelRatioF()));
     logo_frame = FFirstFrame;
 }
 

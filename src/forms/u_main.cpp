@@ -86,7 +86,7 @@ void Tmain::initialize() {
     const bool writable = QFileInfo(QString::fromStdString(exe_dir)).isWritable();
     ini_path = bkt::settings_path(exe_dir, BKT_INSTALL_BINDIR, writable, config_dir);
     // An installed copy starts from the list beside it until it has one of its own.
-    FSettings = bkt::SettingsFile(ini_path, exe_dir + "bkt.ini");
+    FSettings = bkt::SettingsFile(ini_path, exe_dir + "bkt.ini", FServices.save_ops.get());
     ini_load();
     apply_animation_rule();
 }
@@ -121,7 +121,8 @@ void Tmain::ini_load() {
 }
 
 void Tmain::ini_save() {
-    const bkt::IniOptions options{exit_on_connect(), pm_animeted_trayicon->isChecked()};
+    const bkt::IniOptions options{pm_exit_on_connect->isChecked(),
+                                  pm_animeted_trayicon->isChecked()};
     const bkt::IniResult result = FSettings.save(run_prgs, run_prgs_count, options);
     const char* path = FSettings.path().c_str();
     if (result.outcome == bkt::IniResult::Outcome::done)
@@ -153,9 +154,7 @@ void Tmain::pm_closeClick() {
 }
 
 void Tmain::pm_exit_on_connectClick() {
-    // QAction already flipped the check mark when it was triggered. Switched
-    // while "Futtatás" is still starting, it is the user's choice to keep.
-    if (FRunNowPending > 0) FRunNowOption = pm_exit_on_connect->isChecked();
+    // QAction already flipped the check mark when it was triggered.
     ini_save();
 }
 
@@ -173,12 +172,8 @@ void Tmain::pm_helpClick() {
 
 void Tmain::launch(bkt::LaunchReason reason, std::function<void()> done) {
     const bkt::LaunchContext context{reason, inetdet->Connected, inetdet->connection()};
-    FLaunches.add(bkt::launch_plan(run_prgs, run_prgs_count, bkt::posix_style), context,
+    FLaunches.add(bkt::launch_plan(run_prgs, run_prgs_count, bkt::platform_path_style()), context,
                   std::move(done));
-}
-
-bool Tmain::exit_on_connect() const {
-    return FRunNowPending > 0 ? FRunNowOption : pm_exit_on_connect->isChecked();
 }
 
 void Tmain::start_running() {
@@ -198,16 +193,14 @@ void Tmain::inetdetConnect(QObject*) {
     // A long list is started over several turns of the event loop; the exit
     // test waits for its last entry.
     launch(bkt::LaunchReason::Connect, [this] {
-        if (exit_on_connect()) close();
+        if (pm_exit_on_connect->isChecked()) close();
     });
 }
 
 void Tmain::pm_run_allClick() {
-    if (FRunNowPending++ == 0) FRunNowOption = pm_exit_on_connect->isChecked();
-    pm_exit_on_connect->setChecked(false);
-    launch(bkt::LaunchReason::RunNow, [this] {
-        if (--FRunNowPending == 0) pm_exit_on_connect->setChecked(FRunNowOption);
-    });
+    // Never ends the program: the option keeps its check mark all along, and
+    // only this run's end leaves it untested.
+    launch(bkt::LaunchReason::RunNow, nullptr);
 }
 
 void Tmain::show_modal(QDialog* dialog) {

@@ -92,9 +92,6 @@ private:
     void open_programs_on_request();
     // Starts the ticked entries in table order, then calls done.
     void launch(bkt::LaunchReason reason, std::function<void()> done);
-    // The exit-on-connect option as the user set it, also while "Futtatás"
-    // holds its check mark off.
-    bool exit_on_connect() const;
 
     bkt::Services FServices;
     bkt::SettingsFile FSettings;
@@ -106,7 +103,4 @@ private:
     // A newer start asked for the list while the splash was up.
     bool FProgramsWaiting = false;
     bkt::LaunchQueue FLaunches{FServices.starter.get()};
-    // Launches of "Futtatás" not finished yet, and the option they took off.
-    int FRunNowPending = 0;
-    bool FRunNowOption = false;
 };

@@ -5,8 +5,10 @@
 #include "components/button_pictures.h"
 #include "components/form_style.h"
 #include "components/key_preview.h"
+#include "core/codepage.h"
 #include "core/pathrules.h"
 #include "core/prgtable.h"
+#include "platform/services.h"
 
 #include <QCloseEvent>
 #include <QFileInfo>
@@ -50,10 +52,16 @@ QString text_of(const std::string& bytes) {
     return QString::fromStdString(bytes);
 }
 
+// A stored text as the field shows it.
+QString shown(const std::string& bytes) {
+    return QString::fromStdString(bkt::display_text(bytes));
+}
+
 // What an edit field stores: the bytes it was filled with while its text is
-// unchanged, so bytes that are not UTF-8 survive a Modify that leaves them be.
+// unchanged, so bytes that are not UTF-8 survive a Modify that leaves them be;
+// an edited text as the user sees it.
 std::string stored(const QLineEdit* edit, const std::string& before) {
-    return edit->text() == text_of(before) ? before : edit->text().toStdString();
+    return edit->text() == shown(before) ? before : edit->text().toStdString();
 }
 
 } // namespace
@@ -121,10 +129,10 @@ void Tnew::FormCreate() {
     } else {
         setWindowTitle(QStringLiteral("Futtatandó programok - Program módosítása"));
         const ARRAY_RUN_PRGS_TYPE& entry = edit_prgs[edit_index];
-        ed_name->setText(text_of(entry.name));
-        ed_path->setText(text_of(entry.path));
-        ed_comm->setText(text_of(entry.comm));
-        ed_work->setText(text_of(entry.work));
+        ed_name->setText(shown(entry.name));
+        ed_path->setText(shown(entry.path));
+        ed_comm->setText(shown(entry.comm));
+        ed_work->setText(shown(entry.work));
     }
     move(dlg_left, dlg_top);
     edit_accepted = false;
@@ -152,7 +160,7 @@ void Tnew::keyPressEvent(QKeyEvent* event) {
 }
 
 QString Tnew::before_last_backslash(const QString& path) const {
-    return text_of(bkt::before_last_backslash(path.toStdString(), bkt::posix_style));
+    return text_of(bkt::before_last_backslash(path.toStdString(), bkt::platform_path_style()));
 }
 
 void Tnew::check_ok() {
@@ -170,11 +178,14 @@ void Tnew::ed_pathChange() {
 
 void Tnew::bbt_pathClick() {
     const QString path = ed_path->text();
-    odlg->setDirectory(path.isEmpty() ? QString::fromStdString(bkt::posix_style.root)
+    odlg->setDirectory(path.isEmpty() ? QString::fromStdString(bkt::platform_path_style().root)
                                       : before_last_backslash(path));
     odlg->selectFile(path);
     odlg->setWindowTitle(QStringLiteral("Bokarti - Futtatandó program kiválasztása"));
-    if (odlg->exec() != QDialog::Accepted) return;
+    const bool accepted = odlg->exec() == QDialog::Accepted;
+    // Without a window manager nothing else gives the keys back to this dialog.
+    activateWindow();
+    if (!accepted) return;
     const QStringList chosen = odlg->selectedFiles();
     if (chosen.isEmpty()) return;
     ed_path->setText(QFileInfo(chosen.first()).absoluteFilePath());
@@ -182,11 +193,11 @@ void Tnew::bbt_pathClick() {
 
 void Tnew::bbt_workClick() {
     bdlg->Title = QStringLiteral("Program induló könyvtárának kiválasztása");
-    bdlg->Directory =
-        text_of(bkt::browse_start_folder(ed_work->text().toStdString(), bkt::posix_style));
+    bdlg->Directory = text_of(
+        bkt::browse_start_folder(ed_work->text().toStdString(), bkt::platform_path_style()));
     if (bdlg->Execute())
-        ed_work->setText(
-            text_of(bkt::browse_result_folder(bdlg->Directory.toStdString(), bkt::posix_style)));
+        ed_work->setText(text_of(
+            bkt::browse_result_folder(bdlg->Directory.toStdString(), bkt::platform_path_style())));
 }
 
 void Tnew::bbt_okClick() {

@@ -1,10 +1,12 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "u_programs.h"
 
+#include "components/accessibility.h"
 #include "components/button_pictures.h"
 #include "components/form_style.h"
 #include "components/key_preview.h"
 #include "components/screen_centre.h"
+#include "core/codepage.h"
 #include "u_new.h"
 
 #include <QKeyEvent>
@@ -53,7 +55,7 @@ private:
 };
 
 QString line_text(const ARRAY_RUN_PRGS_TYPE& entry) {
-    return QString::fromStdString(entry.name);
+    return QString::fromStdString(bkt::display_text(entry.name));
 }
 
 } // namespace
@@ -77,6 +79,9 @@ Tprograms::Tprograms(QWidget* parent) : QDialog(parent, bkt::fixed_dialog_flags)
         box->setPixmap(bkt::tick_box_picture(box == im_true, box->devicePixelRatioF()));
 
     ls_programs->setItemDelegate(new ProgramLineDelegate(this));
+    bkt::expose_ticks(ls_programs,
+                      {[](int line) { return line < edit_prgs_count && edit_prgs[line].run; },
+                       [this](int line) { flip(line); }});
     ls_programs->installEventFilter(this);
     ls_programs->viewport()->installEventFilter(this);
 
@@ -146,6 +151,8 @@ bool Tprograms::open_entry(int index, bool is_new) {
     connect(dialog, &Tnew::help_requested, this, &Tprograms::help_requested);
     dialog->setAttribute(Qt::WA_DeleteOnClose);
     dialog->exec();
+    // Without a window manager nothing else gives the keys back to the list.
+    activateWindow();
     return edit_accepted;
 }
 
@@ -199,7 +206,7 @@ void Tprograms::bbt_downClick() {
 }
 
 void Tprograms::bbt_okClick() {
-    bkt::copy_table(edit_prgs, edit_prgs_count, run_prgs);
+    bkt::copy_table(std::span(edit_prgs, edit_prgs_count), run_prgs);
     run_prgs_count = edit_prgs_count;
     accept();
 }
@@ -215,6 +222,7 @@ void Tprograms::ls_programsClick() {
 void Tprograms::flip(int p) {
     edit_prgs[p].run = !edit_prgs[p].run;
     ls_programs->viewport()->update();
+    bkt::tick_changed(ls_programs, p);
 }
 
 void Tprograms::ls_programsDblClick() {
@@ -255,6 +263,11 @@ bool Tprograms::eventFilter(QObject* watched, QEvent* event) {
             if (event->type() == QEvent::MouseButtonDblClick && mouse->button() == Qt::LeftButton)
                 ls_programsDblClick();
             ls_programsMouseDown(mouse->button(), mouse->modifiers(), at.x(), at.y());
+            // A press on no line keeps the selection, as a list box does.
+            if (!ls_programs->indexAt(at).isValid()) {
+                ls_programs->setFocus(Qt::MouseFocusReason);
+                return true;
+            }
         }
     } else if (watched == ls_programs && event->type() == QEvent::KeyPress) {
         const QString text = static_cast<QKeyEvent*>(event)->text();

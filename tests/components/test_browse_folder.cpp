@@ -2,6 +2,7 @@
 #include "components/BrowseFolder.h"
 #include "modal.h"
 
+#include <QAccessible>
 #include <QApplication>
 #include <QCheckBox>
 #include <QDir>
@@ -84,10 +85,6 @@ private slots:
         QVERIFY(bf.Directory.isEmpty() && bf.Title.isEmpty() && bf.CurrentPath.isEmpty());
         QVERIFY(bf.Flags == (TBrowseInfoFlagSet{bfFileSysDirsOnly, bfStatusText}));
         QCOMPARE(bf.Flags.bits(), std::uint8_t(0b101));
-        QCOMPARE(bkt::shell_flags(bf.Flags), 5);
-        QCOMPARE(bkt::shell_flags({bfFileSysDirsOnly, bfDontGoBelowDomain, bfStatusText,
-                                   bfFileSysAncestors, bfBrowseForComputer, bfBrowseForPrinter}),
-                 0x300F);
         QVERIFY(!bf.ShowPathInStatusArea);
         QCOMPARE(bf.RootFolder, foDesktopExpanded);
         QVERIFY(!bf.CustomButtonVisible);
@@ -143,6 +140,29 @@ private slots:
         QVERIFY(!bf.Execute());
         QCOMPARE(top, home.path() + "/Dokumentumok");
         QCOMPARE(outside_valid, QString("no"));
+    }
+
+    // A screen reader finds the tree by the name it shows, with its one column
+    // of names: size, type and date are no part of it.
+    void tree_reads_names_only() {
+        TBrowseFolder bf;
+        bf.Directory = tree + "/a";
+        QString name;
+        int columns = -1, rows = -1, cells = -1;
+        when_modal("browse_folder", [&](QWidget* d) {
+            QAccessibleInterface* t =
+                QAccessible::queryAccessibleInterface(d->findChild<QTreeView*>("tree"));
+            name = t->text(QAccessible::Name);
+            columns = t->tableInterface()->columnCount();
+            rows = t->tableInterface()->rowCount();
+            cells = t->childCount() - 1; // after the header's one cell
+            cancel_of(d)->click();
+        });
+        QVERIFY(!bf.Execute());
+        QCOMPARE(name, QStringLiteral("Mappák"));
+        QCOMPARE(columns, 1);
+        QVERIFY(rows > 0);
+        QCOMPARE(cells, rows);
     }
 
     // The initialised step: preselection, then the extra control, then the event;

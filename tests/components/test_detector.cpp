@@ -13,7 +13,7 @@ namespace {
 
 struct CountingSource : FakeSource {
     int polls = 0;
-    std::string address() override {
+    std::optional<std::string> address() override {
         ++polls;
         return next;
     }
@@ -44,8 +44,9 @@ class TestDetector : public QObject {
 
 private slots:
     void state_machine_data() {
-        // Steps: an address text for one poll, "=0" / "=1" to write Connected,
-        // "ip:TEXT" to write IP. After each step: "Connected|IP|raised", where
+        // Steps: an address text for one poll, "?" for a poll whose look at the
+        // links fails, "=0" / "=1" to write Connected, "ip:TEXT" to write IP.
+        // After each step: "Connected|IP|raised", where
         // raised is "+" (connect), "-" (disconnect) or "." (nothing).
         QTest::addColumn<QStringList>("steps");
         QTest::addColumn<QStringList>("after");
@@ -84,6 +85,18 @@ private slots:
             << QStringList{"=1", ""} << QStringList{"1|127.0.0.1|.", "0||-"} << true;
         QTest::newRow("IP written") << QStringList{"ip:10.0.0.1", up}
                                     << QStringList{"0|10.0.0.1|.", "1|192.0.2.1|+"} << true;
+        // A look that fails answers nothing: neither a drop nor a new connection.
+        QTest::newRow("failed looks while connected")
+            << QStringList{up, "?", "?", up}
+            << QStringList{"1|192.0.2.1|+", "1|192.0.2.1|.", "1|192.0.2.1|.", "1|192.0.2.1|."}
+            << true;
+        QTest::newRow("failed look before the first answer")
+            << QStringList{"?", "", "?", up}
+            << QStringList{"0|127.0.0.1|.", "0||.", "0||.", "1|192.0.2.1|+"} << true;
+        QTest::newRow("drop seen once a look succeeds")
+            << QStringList{up, "?", "", "?", up}
+            << QStringList{"1|192.0.2.1|+", "1|192.0.2.1|.", "0||-", "0||.", "1|192.0.2.1|+"}
+            << true;
     }
 
     void state_machine() {
@@ -109,7 +122,10 @@ private slots:
                 d->Connected = step == "=1";
             else if (step.startsWith("ip:"))
                 d->IP = step.mid(3).toStdString();
-            else {
+            else if (step == "?") {
+                source.next = std::nullopt;
+                d->CheckConnection(&sender);
+            } else {
                 source.next = step.toStdString();
                 d->CheckConnection(&sender);
             }
@@ -155,13 +171,18 @@ private slots:
         QString seen;
         d.OnConnect = [&](QObject*) { seen += text(); };
         QCOMPARE(text(), QString("||"));
-        source.link = {"ppp0", "192.0.2.1", "192.0.2.2"};
+        source.link = {"ppp0", "192.0.2.1", "192.0.2.2", "wwan"};
         source.next = "";
         d.CheckConnection(nullptr); // a source may know a link that has no address yet
         QCOMPARE(text(), QString("||"));
         source.next = "192.0.2.1";
         d.CheckConnection(nullptr);
         QCOMPARE(seen, QString("ppp0|192.0.2.1|192.0.2.2"));
+        QCOMPARE(d.connection().kind, std::string("wwan"));
+        source.link = {};
+        source.next = std::nullopt; // a failed look leaves the link as it was
+        d.CheckConnection(nullptr);
+        QCOMPARE(text(), QString("ppp0|192.0.2.1|192.0.2.2"));
         source.link = {}; // a source that knows only the address
         source.next = "192.0.2.9";
         d.CheckConnection(nullptr);
@@ -172,8 +193,9 @@ private slots:
     }
 
     void notification_polls_at_once_data() {
-        // Steps: "ADDRESS" sets what the source answers, "!" is a notification
-        // from the source; after each step, the events raised by it.
+        // Steps: "ADDRESS" sets what the source answers ("?": its look fails),
+        // "!" is a notification from the source; after each step, the events
+        // raised by it.
         QTest::addColumn<QStringList>("steps");
         QTest::addColumn<QStringList>("raised");
         const QString up = "192.0.2.1";
@@ -190,6 +212,11 @@ private slots:
             << QStringList{"", "!", "!", up, "!"} << QStringList{"", "", "", "", "+"};
         QTest::newRow("address changes while up")
             << QStringList{up, "!", "192.0.2.9", "!"} << QStringList{"", "+", "", ""};
+        // Out of descriptors: an unrelated change and the link's own ones
+        // cannot be looked at, and the connection stands.
+        QTest::newRow("changes while no look succeeds")
+            << QStringList{up, "!", "?", "!", "!", up, "!"}
+            << QStringList{"", "+", "", "", "", "", ""};
     }
 
     void notification_polls_at_once() {
@@ -204,6 +231,8 @@ private slots:
             const qsizetype before = d->raised.size();
             if (steps[i] == "!")
                 source.notify();
+            else if (steps[i] == "?")
+                source.next = std::nullopt;
             else
                 source.next = steps[i].toStdString();
             QCOMPARE(d->raised.mid(before), raised[i]);

@@ -164,6 +164,36 @@ private slots:
         QVERIFY(icons[0].availableSizes().contains(QSize(128, 128)));
     }
 
+    // The about box's logo: as many device pixels as the ratio gives, drawn at
+    // that size on its background, not a 32-pixel frame stretched.
+    void logo_is_drawn_for_the_ratio_data() {
+        QTest::addColumn<qreal>("ratio");
+        QTest::addColumn<int>("pixels");
+        QTest::newRow("1") << 1.0 << 32;
+        QTest::newRow("1.5") << 1.5 << 48;
+        QTest::newRow("2") << 2.0 << 64;
+    }
+
+    void logo_is_drawn_for_the_ratio() {
+        QFETCH(qreal, ratio);
+        QFETCH(int, pixels);
+        const QColor face(212, 208, 200);
+        const QPixmap logo = bkt::logo_picture(3, 32, face, ratio);
+        QCOMPARE(logo.size(), QSize(pixels, pixels));
+        QCOMPARE(logo.deviceIndependentSize(), QSizeF(32, 32));
+        QImage expected(pixels, pixels, QImage::Format_ARGB32);
+        expected.fill(face);
+        {
+            QPainter p(&expected);
+            p.drawImage(0, 0, bkt::radar_image(3, pixels));
+        }
+        QImage drawn = argb(logo);
+        drawn.setDevicePixelRatio(1.0);
+        QCOMPARE(drawn, expected);
+        QCOMPARE(argb(bkt::logo_picture(0, 32, Qt::transparent, ratio)).pixelColor(0, 0).alpha(),
+                 0);
+    }
+
     void disabled_frame_is_greyed_and_keeps_its_size() {
         const QIcon icon = bkt::radar_icon(0);
         const QImage normal = icon.pixmap(QSize(32, 32), 1.0).toImage();

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "components/URLLabel.h"
 
+#include <QAccessible>
 #include <QApplication>
 #include <QCursor>
 #include <QDesktopServices>
@@ -347,6 +348,29 @@ private slots:
         QCOMPARE(opened, QStringList{url.isNull() ? QStringLiteral(" ") : url});
         QTest::mouseRelease(l, button, modifiers, QPoint(3, 3));
         QCOMPARE(opened.size(), 1);
+    }
+
+    // A screen reader finds a link, outside the Tab order as it is for the
+    // mouse, whose action opens it just as a press does.
+    void screen_readers_get_a_link() {
+        QStringList opened;
+        bkt::set_url_opener([&](const QString& u) { opened.append(u); });
+        QWidget form;
+        auto* l = new TURLLabel(&form);
+        l->setCaption(QStringLiteral("someone@example.org"));
+        l->URL = QStringLiteral("mailto:someone@example.org");
+        QAccessibleInterface* link = QAccessible::queryAccessibleInterface(l);
+        QVERIFY(link);
+        QCOMPARE(link->role(), QAccessible::Link);
+        QCOMPARE(link->text(QAccessible::Name), QStringLiteral("someone@example.org"));
+        QVERIFY(link->state().linked);
+        QVERIFY(!link->state().focusable);
+        QCOMPARE(l->focusPolicy(), Qt::NoFocus);
+        QAccessibleActionInterface* actions = link->actionInterface();
+        QVERIFY(actions);
+        QCOMPARE(actions->actionNames(), QStringList{QAccessibleActionInterface::pressAction()});
+        actions->doAction(QAccessibleActionInterface::pressAction());
+        QCOMPARE(opened, QStringList{QStringLiteral("mailto:someone@example.org")});
     }
 
     // The real path: the desktop services receive the address; a blank one

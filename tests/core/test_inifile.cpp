@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "core/inifile.h"
 #include "core_test.h"
+#include "platform/linux/save_ops_linux.h"
 
 #include <cerrno>
 #include <cstdio>
@@ -51,23 +52,77 @@ std::filesystem::path scratch_dir(const char* name) {
     return dir;
 }
 
+bkt::LinuxSaveOps disk;
+
 // Fails the chosen step of a save; the write can also stop half-way, as a full disk does.
-struct FaultySave : bkt::SaveOps {
+struct FaultySave : bkt::LinuxSaveOps {
     enum class Fault { Write, ShortWrite, Rename } fault;
     explicit FaultySave(Fault f) : fault(f) {}
     bkt::IoResult write_new_file(const std::string& path, std::string_view bytes,
                                  const bkt::FileFacts& old) override {
         if (fault == Fault::Write) return {EIO, "write"};
         if (fault == Fault::ShortWrite) {
-            std::ofstream(path, std::ios::binary).write(bytes.data(), 10);
+            LinuxSaveOps::write_new_file(path, bytes.substr(0, 10), old);
             return {ENOSPC, "write"};
         }
-        return SaveOps::write_new_file(path, bytes, old);
+        return LinuxSaveOps::write_new_file(path, bytes, old);
     }
     bkt::IoResult rename_file(const std::string& from, const std::string& to) override {
         return fault == Fault::Rename ? bkt::IoResult{EXDEV, "rename"}
-                                      : SaveOps::rename_file(from, to);
+                                      : LinuxSaveOps::rename_file(from, to);
     }
+};
+
+// A save on no disk: it logs each step, and each step fails on request.
+struct StepLog : bkt::SaveOps {
+    std::uint64_t old_size = 0;
+    std::string fails;       // the steps that fail, by name
+    int name_max = 255;      // longer temporary names fail as too long
+    std::string log;         // "step argument; " for each step
+    std::string overwritten; // what the in-place write wrote
+
+    bkt::IoResult step(const std::string& name, const std::string& argument = {}) {
+        log += name + (argument.empty() ? "" : " " + argument) + "; ";
+        if ((" " + fails + " ").find(" " + name + " ") != std::string::npos)
+            return {EIO, name + " failed"};
+        return {};
+    }
+    bkt::IoResult read_file(const std::string&, std::size_t, std::string&) override {
+        return {ENOENT, "none"};
+    }
+    bkt::IoResult hold_folder(const std::string&, bkt::FileFacts& facts) override {
+        facts = {"/f/bkt.ini", "bkt.ini", true};
+        return step("hold");
+    }
+    std::string temp_name(const std::string& base, unsigned attempt) override {
+        return "." + base + "." + std::to_string(attempt);
+    }
+    bkt::IoResult write_new_file(const std::string& name, std::string_view,
+                                 const bkt::FileFacts&) override {
+        if (int(name.size()) > name_max) {
+            step("create", name);
+            return {ENAMETOOLONG, "too long"};
+        }
+        const bkt::IoResult r = step("create", name);
+        return r.ok() ? r : bkt::IoResult{EACCES, "no room for new files"};
+    }
+    bkt::IoResult rename_file(const std::string& from, const std::string& to) override {
+        return step("rename", from + " " + to);
+    }
+    void remove_file(const std::string& name) override { step("remove", name); }
+    bkt::IoResult open_in_place(const bkt::FileFacts&, std::uint64_t& size) override {
+        size = old_size;
+        return step("open");
+    }
+    bkt::IoResult reserve(std::uint64_t length) override {
+        return step("reserve", std::to_string(length));
+    }
+    bkt::IoResult overwrite(std::string_view bytes) override {
+        overwritten = bytes;
+        return step("overwrite", std::to_string(bytes.size()));
+    }
+    bkt::IoResult cut(std::uint64_t length) override { return step("cut", std::to_string(length)); }
+    void release_folder() override { step("release"); }
 };
 
 } // namespace
@@ -203,7 +258,7 @@ private slots:
         t[0].name = "kept";
         int count = 1;
         bkt::IniOptions options{false, true};
-        bkt::ini_load_file((dir / "bkt.ini").string(), t.data(), count, options);
+        bkt::ini_load_file((dir / "bkt.ini").string(), t.data(), count, options, disk);
         QCOMPARE(count, 1);
         QCOMPARE(options.exit_on_connect, false);
         QVERIFY(!std::filesystem::exists(dir / "bkt.ini"));
@@ -232,14 +287,96 @@ private slots:
                  1L);
     }
 
+    // The steps of a save and where each failure stops it; `L` stands for
+    // the new list's length.
+    void save_steps_data() {
+        QTest::addColumn<std::string>("fails");
+        QTest::addColumn<int>("old_size");
+        QTest::addColumn<int>("name_max");
+        QTest::addColumn<std::string>("steps");
+        const std::string create = "hold; create .bkt.ini.0; ";
+        const std::string in_place = create + "remove .bkt.ini.0; open; ";
+        QTest::newRow("temporary file renamed over")
+            << std::string() << 0 << 255 << create + "rename .bkt.ini.0 bkt.ini; release; ";
+        QTest::newRow("name too long: a shorter one")
+            << std::string() << 0 << 9
+            << std::string("hold; create .bkt.ini.0; create .bkt.1; rename .bkt.1 bkt.ini; "
+                           "release; ");
+        QTest::newRow("failed rename: temporary file removed")
+            << std::string("rename") << 0 << 255
+            << create + "rename .bkt.ini.0 bkt.ini; remove .bkt.ini.0; release; ";
+        QTest::newRow("in place, longer list")
+            << std::string("create") << 40 << 255
+            << in_place + "reserve L; overwrite L; cut L; release; ";
+        QTest::newRow("in place, shorter list: padded to the old length")
+            << std::string("create") << 500 << 255
+            << in_place + "reserve 500; overwrite 500; cut L; release; ";
+        QTest::newRow("failed open: nothing written")
+            << std::string("create open") << 500 << 255 << in_place + "release; ";
+        QTest::newRow("failed reserve: nothing written")
+            << std::string("create reserve") << 500 << 255 << in_place + "reserve 500; release; ";
+        QTest::newRow("failed write: no cut") << std::string("create overwrite") << 500 << 255
+                                              << in_place + "reserve 500; overwrite 500; release; ";
+        QTest::newRow("failed hold: nothing else")
+            << std::string("hold") << 0 << 255 << std::string("hold; release; ");
+    }
+    void save_steps() {
+        QFETCH(std::string, fails);
+        QFETCH(int, old_size);
+        QFETCH(int, name_max);
+        QFETCH(std::string, steps);
+        Table t(MAX_PRGS);
+        t[0] = {"a", "/bin/a", "", "", true};
+        const std::string bytes = bkt::ini_format(t.data(), 1, {});
+        StepLog ops;
+        ops.fails = fails;
+        ops.old_size = std::uint64_t(old_size);
+        ops.name_max = name_max;
+        const bkt::IniResult saved = bkt::ini_save_file("/f/bkt.ini", t.data(), 1, {}, ops);
+        QCOMPARE(saved.outcome == bkt::IniResult::Outcome::done,
+                 fails.empty() || fails == "create");
+        const std::string length = std::to_string(bytes.size());
+        std::string expected = steps;
+        for (auto at = expected.find(" L;"); at != std::string::npos; at = expected.find(" L;"))
+            expected.replace(at + 1, 1, length);
+        QCOMPARE(ops.log, expected);
+    }
+
+    // Until the cut, the file holds the new list, then comment lines up to
+    // the old length: read then, it is the new list and nothing else.
+    void in_place_padding_data() {
+        QTest::addColumn<int>("extra");
+        for (int extra : {1, 2, 3, 63, 64, 65, 66, 1000})
+            QTest::addRow("%d bytes more before", extra) << extra;
+    }
+    void in_place_padding() {
+        QFETCH(int, extra);
+        Table t(MAX_PRGS);
+        t[0] = {"a", "/bin/a", "-x", "/tmp/", false};
+        const std::string bytes = bkt::ini_format(t.data(), 1, {false, true});
+        StepLog ops;
+        ops.fails = "create";
+        ops.old_size = bytes.size() + std::size_t(extra);
+        bkt::ini_save_file("/f/bkt.ini", t.data(), 1, {false, true}, ops);
+        QCOMPARE(ops.overwritten.size(), bytes.size() + std::size_t(extra));
+        QCOMPARE(ops.overwritten.substr(0, bytes.size()), bytes);
+        QCOMPARE(show(parse(ops.overwritten)), show(parse(bytes)));
+        // Only comment lines follow: each line of the rest begins with ';'.
+        const std::string rest = ops.overwritten.substr(bytes.size());
+        for (std::size_t at = 0; at < rest.size(); at = rest.find('\n', at) + 1) {
+            QCOMPARE(rest[at], ';');
+            if (rest.find('\n', at) == std::string::npos) break;
+        }
+    }
+
     void save_replaces_the_file_and_creates_its_folder() {
         const auto dir = scratch_dir("save");
         const auto file = dir / "config" / "bkt" / "bkt.ini";
         Table t(MAX_PRGS);
         t[0] = {"a", "/bin/a", "", "", true};
-        bkt::ini_save_file(file.string(), t.data(), 1, {true, false});
+        bkt::ini_save_file(file.string(), t.data(), 1, {true, false}, disk);
         QCOMPARE(read_bytes(file), bkt::ini_format(t.data(), 1, {true, false}));
-        bkt::ini_save_file(file.string(), t.data(), 0, {true, true});
+        bkt::ini_save_file(file.string(), t.data(), 0, {true, true}, disk);
         QCOMPARE(read_bytes(file),
                  std::string("Csatlakozaskor kilepes=1\r\nAnimalt ikon a talcan=1\r\n"));
         std::filesystem::remove_all(dir.parent_path());

@@ -25,7 +25,7 @@ private slots:
     void copies_are_independent_values() {
         auto from = table({"a", "b"});
         std::vector<ARRAY_RUN_PRGS_TYPE> to(MAX_PRGS);
-        bkt::copy_table(from.data(), 2, to.data());
+        bkt::copy_table(from, to.data());
         to[0].name = "changed";
         to[1].run = !to[1].run;
         QCOMPARE(from[0].name, std::string("a"));

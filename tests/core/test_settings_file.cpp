@@ -4,6 +4,7 @@
 #include "byte_files.h"
 #include "core/inifile.h"
 #include "core/startup.h"
+#include "platform/linux/save_ops_linux.h"
 
 #include <QTemporaryDir>
 #include <QTest>
@@ -11,10 +12,12 @@
 #include <cerrno>
 #include <fcntl.h>
 #include <filesystem>
+#include <functional>
 #include <iterator>
 #include <stdexcept>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <utility>
 #include <vector>
 
 namespace fs = std::filesystem;
@@ -38,7 +41,7 @@ struct Saved {
 };
 
 // Ends the chosen step the way a failing system would; the rest is real.
-struct FaultyOps : bkt::SaveOps {
+struct FaultyOps : bkt::LinuxSaveOps {
     enum class Fault {
         None,
         Denied,
@@ -68,7 +71,7 @@ struct FaultyOps : bkt::SaveOps {
         case Fault::ReadThrows:
             throw std::runtime_error("read blew up");
         default:
-            return SaveOps::read_file(path, limit, bytes);
+            return LinuxSaveOps::read_file(path, limit, bytes);
         }
     }
     std::string temp_name(const std::string& target, unsigned attempt) override {
@@ -79,15 +82,57 @@ struct FaultyOps : bkt::SaveOps {
                                  const bkt::FileFacts& old) override {
         if (fault == Fault::CreateDenied) return {EACCES, "create: Permission denied"};
         if (fault == Fault::DiskFull) {
-            write_bytes(path, std::string(bytes.substr(0, 5)));
+            LinuxSaveOps::write_new_file(path, bytes.substr(0, 5), old);
             return {ENOSPC, "write: No space left on device"};
         }
         if (fault == Fault::WriteThrows) throw std::bad_alloc();
-        return SaveOps::write_new_file(path, bytes, old);
+        return LinuxSaveOps::write_new_file(path, bytes, old);
     }
 };
 
+// Real steps, with a hook that plays the attacker just before one of them,
+// and a folder that refuses temporary files on request.
+struct HookedOps : bkt::LinuxSaveOps {
+    std::string before; // "create", "rename", "open" or "cut"
+    std::function<void()> hook;
+    bool refuse_new_files = false;
+    bool crash_at_cut = false;
+
+    void at(const char* step) {
+        if (before == step && hook) std::exchange(hook, nullptr)();
+    }
+    bkt::IoResult write_new_file(const std::string& name, std::string_view bytes,
+                                 const bkt::FileFacts& old) override {
+        at("create");
+        if (refuse_new_files) return {EACCES, "create: Permission denied"};
+        return LinuxSaveOps::write_new_file(name, bytes, old);
+    }
+    bkt::IoResult rename_file(const std::string& from, const std::string& to) override {
+        at("rename");
+        return LinuxSaveOps::rename_file(from, to);
+    }
+    bkt::IoResult open_in_place(const bkt::FileFacts& checked, std::uint64_t& size) override {
+        at("open");
+        return LinuxSaveOps::open_in_place(checked, size);
+    }
+    // A crash here leaves the file as the write left it.
+    bkt::IoResult cut(std::uint64_t length) override {
+        at("cut");
+        if (crash_at_cut) return {EIO, "killed"};
+        return LinuxSaveOps::cut(length);
+    }
+};
+
+bkt::IniOptions read_options(const std::string& bytes, Table& table, int& count) {
+    bkt::IniOptions options;
+    count = 0;
+    bkt::ini_parse(bytes, table.data(), count, options);
+    return options;
+}
+
 using Outcome = bkt::IniResult::Outcome;
+
+bkt::LinuxSaveOps disk;
 
 std::size_t entries_in(const std::string& dir) {
     return static_cast<std::size_t>(
@@ -132,11 +177,12 @@ private slots:
             std::string* f[] = {&e.name, &e.path, &e.comm, &e.work};
             *f[field] = std::string("a") + char(b) + "b";
         }
-        QVERIFY(bkt::ini_save_file(ini, out.data(), 256, {false, true}).outcome == Outcome::done);
+        QVERIFY(bkt::ini_save_file(ini, out.data(), 256, {false, true}, disk).outcome ==
+                Outcome::done);
         Table in(MAX_PRGS);
         int count = 0;
         bkt::IniOptions options;
-        QVERIFY(bkt::ini_load_file(ini, in.data(), count, options).outcome == Outcome::done);
+        QVERIFY(bkt::ini_load_file(ini, in.data(), count, options, disk).outcome == Outcome::done);
         QCOMPARE(count, 256);
         QCOMPARE(options.exit_on_connect, false);
         for (int b = 0; b < 256; ++b) {
@@ -186,7 +232,7 @@ private slots:
     void oversized_file_is_not_read() {
         write_bytes(ini, users_list);
         QCOMPARE(::truncate(ini.c_str(), bkt::ini_size_limit + 1), 0);
-        bkt::SettingsFile file(ini);
+        bkt::SettingsFile file(ini, {}, &disk);
         Saved s;
         int count = 0;
         bkt::IniOptions options;
@@ -208,14 +254,14 @@ private slots:
         Saved s;
         int count = 0;
         bkt::IniOptions options;
-        bkt::SettingsFile file(ini);
+        bkt::SettingsFile file(ini, {}, &disk);
         const bkt::IniResult read = file.load(s.table.data(), count, options);
         QVERIFY(read.outcome == Outcome::failed);
         QVERIFY2(read.reason.find(fifo ? "FIFO" : "directory") != std::string::npos,
                  read.reason.c_str());
         QVERIFY(file.save(s.table.data(), 1, {}).outcome == Outcome::skipped);
         // Even without the guard a save leaves it be.
-        QVERIFY(bkt::ini_save_file(ini, s.table.data(), 1, {}).outcome == Outcome::failed);
+        QVERIFY(bkt::ini_save_file(ini, s.table.data(), 1, {}, disk).outcome == Outcome::failed);
         QVERIFY(fifo ? S_ISFIFO(stat_of(ini).st_mode) : S_ISDIR(stat_of(ini).st_mode));
         QCOMPARE(entries_in(dir), std::size_t(1));
     }
@@ -225,7 +271,7 @@ private slots:
         Saved s;
         int count = 0;
         bkt::IniOptions options;
-        bkt::SettingsFile file(ini);
+        bkt::SettingsFile file(ini, {}, &disk);
         QVERIFY(file.load(s.table.data(), count, options).outcome == Outcome::missing);
         QVERIFY(!file.keeps_file());
         QVERIFY(!fs::exists(ini));
@@ -246,7 +292,7 @@ private slots:
         write_bytes(ini, users_list);
         QCOMPARE(::chmod(ini.c_str(), mode), 0);
         Saved s;
-        const bkt::IniResult saved = bkt::ini_save_file(ini, s.table.data(), 1, {});
+        const bkt::IniResult saved = bkt::ini_save_file(ini, s.table.data(), 1, {}, disk);
         if (::geteuid() != 0 && !(mode & 0200)) {
             // Not writable to its owner: left as the in-place write would leave it.
             QVERIFY(saved.outcome == Outcome::failed);
@@ -272,6 +318,9 @@ private slots:
                                         << "real/settings.ini" << true;
         QTest::newRow("dangling") << "real/new.ini"
                                   << "real/new.ini" << false;
+        // No room for the usual temporary name beside it.
+        const QString long_name = "real/" + QString(250, 'n');
+        QTest::newRow("250-byte name") << long_name << long_name << true;
     }
     void symbolic_link_replaces_its_target() {
         QFETCH(QString, link);
@@ -287,7 +336,7 @@ private slots:
         const std::string text = link.replace("<dir>", QString::fromStdString(dir)).toStdString();
         QCOMPARE(::symlink(text.c_str(), ini.c_str()), 0);
         Saved s;
-        QVERIFY(bkt::ini_save_file(ini, s.table.data(), 1, {}).outcome == Outcome::done);
+        QVERIFY(bkt::ini_save_file(ini, s.table.data(), 1, {}, disk).outcome == Outcome::done);
         QVERIFY(S_ISLNK(stat_of(ini).st_mode));
         QCOMPARE(fs::read_symlink(ini).string(), text);
         QCOMPARE(read_bytes(real), s.bytes());
@@ -302,18 +351,19 @@ private slots:
         const std::string victim = dir + "/victim";
         write_bytes(victim, "precious");
         FaultyOps ops;
-        ops.names = {dir + "/.t0", dir + "/.t1", dir + "/.t2", dir + "/.t3"};
-        QCOMPARE(::symlink(victim.c_str(), ops.names[0].c_str()), 0);
-        QCOMPARE(::symlink((dir + "/made-by-link").c_str(), ops.names[1].c_str()), 0);
-        QCOMPARE(::symlink(ini.c_str(), ops.names[2].c_str()), 0);
+        ops.names = {".t0", ".t1", ".t2", ".t3"};
+        const auto at = [this, &ops](int i) { return dir + "/" + ops.names[i]; };
+        QCOMPARE(::symlink(victim.c_str(), at(0).c_str()), 0);
+        QCOMPARE(::symlink((dir + "/made-by-link").c_str(), at(1).c_str()), 0);
+        QCOMPARE(::symlink(ini.c_str(), at(2).c_str()), 0);
         Saved s;
         QVERIFY(bkt::ini_save_file(ini, s.table.data(), 1, {}, ops).outcome == Outcome::done);
         QCOMPARE(read_bytes(ini), s.bytes());
         QCOMPARE(read_bytes(victim), std::string("precious"));
         QVERIFY(!fs::exists(dir + "/made-by-link"));
         for (int i = 0; i < 3; ++i)
-            QVERIFY(S_ISLNK(stat_of(ops.names[i]).st_mode));
-        QVERIFY(!fs::exists(fs::symlink_status(ops.names[3])));
+            QVERIFY(S_ISLNK(stat_of(at(i)).st_mode));
+        QVERIFY(!fs::exists(fs::symlink_status(at(3))));
 
         // Every name taken: no save, and nothing touched.
         ops.names = {ops.names[0]};
@@ -323,12 +373,144 @@ private slots:
         QCOMPARE(read_bytes(victim), std::string("precious"));
     }
 
-    void temporary_names_are_beside_the_file_and_unforeseeable() {
-        bkt::SaveOps ops;
-        const std::string a = ops.temp_name(ini, 0);
-        const std::string b = ops.temp_name(ini, 0);
-        QCOMPARE(fs::path(a).parent_path().string(), dir);
-        QVERIFY(fs::path(a).filename().string().rfind(".bkt.ini.", 0) == 0);
+    // A link into /proc says it is 64 bytes long, whatever its target.
+    void link_through_proc_fd() {
+        const std::string folder = dir + "/" + std::string(80, 'f');
+        fs::create_directories(folder);
+        const std::string real = folder + "/settings.ini";
+        write_bytes(real, users_list);
+        const int fd = ::open(real.c_str(), O_RDONLY | O_CLOEXEC);
+        QVERIFY(fd >= 0);
+        const std::string link = "/proc/self/fd/" + std::to_string(fd);
+        QCOMPARE(::symlink(link.c_str(), ini.c_str()), 0);
+        Saved s;
+        int count = 0;
+        bkt::IniOptions options;
+        bkt::SettingsFile file(ini, {}, &disk);
+        QVERIFY(file.load(s.table.data(), count, options).outcome == Outcome::done);
+        QCOMPARE(s.table[0].name, std::string("Mail"));
+        const bkt::IniResult saved = file.save(s.table.data(), 1, {});
+        ::close(fd);
+        QVERIFY2(saved.outcome == Outcome::done, saved.reason.c_str());
+        QCOMPARE(read_bytes(real), s.bytes());
+        QCOMPARE(fs::read_symlink(ini).string(), link);
+        QCOMPARE(entries_in(folder), std::size_t(1));
+        QCOMPARE(entries_in(dir), std::size_t(2));
+    }
+
+    // The owner of a folder on the way swaps it for a link to another
+    // folder once the save is under way: the save stays where it began.
+    void folder_swapped_for_a_link_data() {
+        QTest::addColumn<QString>("before");
+        QTest::newRow("before the temporary file") << "create";
+        QTest::newRow("before the rename") << "rename";
+    }
+    void folder_swapped_for_a_link() {
+        QFETCH(QString, before);
+        fs::create_directories(dir + "/share/d");
+        fs::create_directories(dir + "/victim");
+        write_bytes(dir + "/share/d/settings.ini", users_list);
+        write_bytes(dir + "/victim/settings.ini", "precious");
+        QCOMPARE(::chmod((dir + "/victim/settings.ini").c_str(), 0444), 0);
+        QCOMPARE(::symlink("share/d/settings.ini", ini.c_str()), 0);
+        HookedOps ops;
+        ops.before = before.toStdString();
+        ops.hook = [this] {
+            fs::rename(dir + "/share/d", dir + "/share/moved");
+            fs::create_directory_symlink(dir + "/victim", dir + "/share/d");
+        };
+        Saved s;
+        QVERIFY(bkt::ini_save_file(ini, s.table.data(), 1, {}, ops).outcome == Outcome::done);
+        QVERIFY(!ops.hook);
+        QCOMPARE(read_bytes(dir + "/victim/settings.ini"), std::string("precious"));
+        QCOMPARE(mode_of(dir + "/victim/settings.ini"), 0444u);
+        QCOMPARE(entries_in(dir + "/victim"), std::size_t(1));
+        QCOMPARE(read_bytes(dir + "/share/moved/settings.ini"), s.bytes());
+        QCOMPARE(entries_in(dir + "/share/moved"), std::size_t(1));
+    }
+
+    // The file is to be written in place, and between the check and the
+    // open someone puts another thing at its name: nothing is written to it,
+    // and the save does not wait for it.
+    void swapped_before_the_write_in_place_data() {
+        QTest::addColumn<QString>("swapped");
+        QTest::newRow("FIFO with a reader") << "fifo-read";
+        QTest::newRow("FIFO without a reader") << "fifo";
+        QTest::newRow("another file") << "file";
+        QTest::newRow("link to the file") << "link";
+    }
+    void swapped_before_the_write_in_place() {
+        QFETCH(QString, swapped);
+        write_bytes(ini, users_list);
+        const std::string kept = dir + "/kept";
+        int reader = -1;
+        HookedOps ops;
+        ops.refuse_new_files = true;
+        ops.before = "open";
+        ops.hook = [&] {
+            fs::rename(ini, kept);
+            if (swapped.startsWith("fifo")) {
+                QCOMPARE(::mkfifo(ini.c_str(), 0666), 0);
+                if (swapped == "fifo-read") reader = ::open(ini.c_str(), O_RDONLY | O_NONBLOCK);
+            } else if (swapped == "file") {
+                write_bytes(ini, "other");
+            } else {
+                fs::create_symlink(kept, ini);
+            }
+        };
+        Saved s;
+        const bkt::IniResult saved = bkt::ini_save_file(ini, s.table.data(), 1, {}, ops);
+        QVERIFY(!ops.hook);
+        QVERIFY(saved.outcome == Outcome::failed);
+        QCOMPARE(read_bytes(kept), users_list);
+        if (swapped == "fifo-read") {
+            QVERIFY(reader >= 0);
+            char buffer[64];
+            QCOMPARE(::read(reader, buffer, sizeof buffer), ssize_t(0));
+            ::close(reader);
+        }
+        if (swapped == "file") QCOMPARE(read_bytes(ini), std::string("other"));
+    }
+
+    // A write in place killed before its cut leaves the new list and, when
+    // the old one was longer, comment lines after it: never old entries.
+    void killed_before_the_cut_data() {
+        QTest::addColumn<int>("old_entries");
+        QTest::newRow("old list longer") << 20;
+        QTest::newRow("old list shorter") << 0;
+    }
+    void killed_before_the_cut() {
+        QFETCH(int, old_entries);
+        Table old(MAX_PRGS);
+        for (int i = 0; i < old_entries; ++i)
+            old[i] = {"old " + std::to_string(i), "/bin/old", "--old", "/old/", true};
+        const std::string old_bytes = bkt::ini_format(old.data(), old_entries, {});
+        write_bytes(ini, old_bytes);
+        HookedOps ops;
+        ops.refuse_new_files = true;
+        ops.crash_at_cut = true;
+        Saved s;
+        s.table[1] = {"second", "/bin/second", "", "", false};
+        QVERIFY(bkt::ini_save_file(ini, s.table.data(), 2, {false, true}, ops).outcome ==
+                Outcome::failed);
+        const std::string left = read_bytes(ini);
+        const std::string new_bytes = bkt::ini_format(s.table.data(), 2, {false, true});
+        QCOMPARE(left.substr(0, new_bytes.size()), new_bytes);
+        QCOMPARE(left.size(), std::max(old_bytes.size(), new_bytes.size()));
+        Table table(MAX_PRGS);
+        int count = 0;
+        const bkt::IniOptions options = read_options(left, table, count);
+        QCOMPARE(count, 2);
+        QCOMPARE(table[1].name, std::string("second"));
+        QVERIFY(!options.exit_on_connect);
+    }
+
+    void temporary_names_are_hidden_and_unforeseeable() {
+        bkt::LinuxSaveOps ops;
+        const std::string a = ops.temp_name("bkt.ini", 0);
+        const std::string b = ops.temp_name("bkt.ini", 0);
+        QVERIFY(a.rfind(".bkt.ini.", 0) == 0);
+        QVERIFY(a.find('/') == std::string::npos);
         QVERIFY(a != b);
     }
 
@@ -367,7 +549,7 @@ private slots:
         Saved s;
         int count = 0;
         bkt::IniOptions options;
-        bkt::SettingsFile first(own, beside);
+        bkt::SettingsFile first(own, beside, &disk);
         QVERIFY(first.load(s.table.data(), count, options).outcome == Outcome::done);
         QCOMPARE(first.read_from(), beside);
         QCOMPARE(count, 1);
@@ -378,7 +560,7 @@ private slots:
 
         write_bytes(beside, "[Other]\r\n");
         count = 0;
-        bkt::SettingsFile second(own, beside);
+        bkt::SettingsFile second(own, beside, &disk);
         QVERIFY(second.load(s.table.data(), count, options).outcome == Outcome::done);
         QCOMPARE(second.read_from(), own);
         QCOMPARE(s.table[0].name, std::string("Mail"));
@@ -388,7 +570,7 @@ private slots:
         fs::remove(beside);
         fs::create_directory(beside);
         count = 0;
-        bkt::SettingsFile third(own, beside);
+        bkt::SettingsFile third(own, beside, &disk);
         QVERIFY(third.load(s.table.data(), count, options).outcome == Outcome::failed);
         QVERIFY(third.save(s.table.data(), 1, {}).outcome == Outcome::done);
     }

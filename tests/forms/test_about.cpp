@@ -8,6 +8,7 @@
 #include "platform/application.h"
 #include "version.h"
 
+#include <QAccessible>
 #include <QApplication>
 #include <QFile>
 #include <QFrame>
@@ -117,6 +118,22 @@ private slots:
             QCOMPARE(l->MouseOverFont.Size, 8);
             QCOMPARE(l->MouseOverFont.Name, own.Name);
         }
+    }
+
+    // A screen reader reads the logo by the program's name and the four
+    // addresses as links; the lines are separators.
+    void read_by_a_screen_reader() {
+        Tabout box(0);
+        QCOMPARE(QAccessible::queryAccessibleInterface(box.im_logo)->text(QAccessible::Name),
+                 QStringLiteral("Bokarti"));
+        for (const char* name : {"ulb_email", "ulb_web1", "ulb_web2", "ulb_web3"}) {
+            auto* l = box.findChild<TURLLabel*>(QLatin1String(name));
+            QAccessibleInterface* link = QAccessible::queryAccessibleInterface(l);
+            QCOMPARE(link->role(), QAccessible::Link);
+            QCOMPARE(link->text(QAccessible::Name), l->text());
+        }
+        for (QFrame* line : {box.be_line1, box.Bevel1})
+            QCOMPARE(QAccessible::queryAccessibleInterface(line)->role(), QAccessible::Separator);
     }
 
     void logo_frames_data() {

@@ -9,6 +9,7 @@
 #include <QPointer>
 #include <QTest>
 #include <QTimer>
+#include <algorithm>
 #include <memory>
 
 namespace {
@@ -170,7 +171,7 @@ private slots:
         };
         w.pm_run_all->trigger();
         QCOMPARE(fx.starter->started.size(), std::size_t(2));
-        QCOMPARE(checked_meanwhile, (std::vector<bool>{false, false}));
+        QCOMPARE(checked_meanwhile, (std::vector<bool>{option, option}));
         QCOMPARE(w.pm_exit_on_connect->isChecked(), option);
         QVERIFY(!w.closing());
         QVERIFY(!bkt::application_terminated());
@@ -208,18 +209,27 @@ private slots:
         QTest::newRow("a connection comes up meanwhile") << true;
     }
 
-    // The check mark comes back only after the last start; a save meanwhile
-    // keeps the option as the user set it, and so does a connection's exit
-    // test.
+    // Over several turns of the event loop the option looks, and is saved, as
+    // the user set it all along; only the run's own end does not test it, and
+    // a connection's run still does.
     void run_now_over_a_long_list() {
         QFETCH(bool, connect_meanwhile);
         MainFixture fx;
         Tmain w(fx.services());
         const int count = 60;
         set_long_table(fx.starter, count);
+        std::vector<bool> checked;
+        const std::function<void()> slow_start = fx.starter->on_open;
+        fx.starter->on_open = [&] {
+            slow_start();
+            checked.push_back(w.pm_exit_on_connect->isChecked());
+        };
+        QTimer between_turns;
+        connect(&between_turns, &QTimer::timeout,
+                [&] { checked.push_back(w.pm_exit_on_connect->isChecked()); });
+        between_turns.start(0);
         w.pm_run_all->trigger();
         QVERIFY(fx.starter->started.size() < std::size_t(count));
-        QVERIFY(!w.pm_exit_on_connect->isChecked());
         w.pm_animeted_trayicon->trigger(); // saves the settings file
         QVERIFY(file_text(fx.ini()).contains("Csatlakozaskor kilepes=1\r\n"));
         if (connect_meanwhile) {
@@ -231,10 +241,17 @@ private slots:
             QCOMPARE(fx.starter->contexts[count].reason, bkt::LaunchReason::Connect);
         } else {
             QTRY_COMPARE(fx.starter->started.size(), std::size_t(count));
-            QVERIFY(w.pm_exit_on_connect->isChecked());
             QTest::qWait(50);
             QVERIFY(!w.closing());
+            fx.source->next = "192.0.2.1";
+            w.inetdet->CheckConnection(nullptr);
+            QTRY_VERIFY(w.closing());
+            QCOMPARE(fx.starter->contexts.back().reason, bkt::LaunchReason::Connect);
         }
+        between_turns.stop();
+        QVERIFY(std::count(checked.begin(), checked.end(), true) > count);
+        QVERIFY(std::find(checked.begin(), checked.end(), false) == checked.end());
+        QVERIFY(file_text(fx.ini()).contains("Csatlakozaskor kilepes=1\r\n"));
     }
 
     void launch_context_data() {
@@ -256,7 +273,7 @@ private slots:
         Tmain w(fx.services());
         w.pm_exit_on_connect->setChecked(false);
         set_table({entry("/bin/a", true)});
-        fx.source->link = {"ppp0", "192.0.2.1", peer.toStdString()};
+        fx.source->link = {"ppp0", "192.0.2.1", peer.toStdString(), "ppp"};
         if (connected) {
             fx.source->next = "192.0.2.1";
             w.inetdet->CheckConnection(nullptr);
@@ -273,6 +290,7 @@ private slots:
             QCOMPARE(c.connection.interface_name, std::string("ppp0"));
             QCOMPARE(c.connection.local_ip, std::string("192.0.2.1"));
             QCOMPARE(c.connection.remote_ip, peer.toStdString());
+            QCOMPARE(c.connection.kind, std::string("ppp"));
         }
     }
 };

@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "components/BrowseFolder.h"
+#include "components/accessibility.h"
 #include "forms/u_new.h"
 #include "forms/u_programs.h"
 #include "layout.h"
@@ -7,6 +8,7 @@
 #include "platform/application.h"
 #include "program_table.h"
 
+#include <QAccessible>
 #include <QApplication>
 #include <QDir>
 #include <QFile>
@@ -103,7 +105,7 @@ private slots:
         QVERIFY(!d.bbt_cancel->isDefault());
 
         // The folder browser as the dialog sets it up.
-        QCOMPARE(bkt::shell_flags(d.bdlg->Flags), 5);
+        QVERIFY(d.bdlg->Flags == (TBrowseInfoFlagSet{bfFileSysDirsOnly, bfStatusText}));
         QVERIFY(!d.bdlg->ShowPathInStatusArea && !d.bdlg->SyncCustomButton);
         QVERIFY(!d.bdlg->CustomButtonVisible && d.bdlg->RootFolder == foDesktopExpanded);
 
@@ -120,6 +122,25 @@ private slots:
             w = w->nextInFocusChain();
         } while (w != d.ed_name);
         QCOMPARE(seen, order.mid(0, 6) + order.mid(7)); // OK is off until there is a name
+    }
+
+    // A screen reader names each field by the label in front of it.
+    void fields_are_named_by_their_labels() {
+        bkt::install_accessibility();
+        open_for(-1);
+        Tnew d;
+        for (const auto& [label, field] : {std::pair{d.lb_name, d.ed_name},
+                                           {d.lb_path, d.ed_path},
+                                           {d.lb_comm, d.ed_comm},
+                                           {d.lb_work, d.ed_work}}) {
+            QCOMPARE(label->buddy(), field);
+            QAccessibleInterface* f = QAccessible::queryAccessibleInterface(field);
+            QCOMPARE(f->text(QAccessible::Name), label->text());
+            const auto by = f->relations(QAccessible::Label);
+            QCOMPARE(by.size(), 1);
+            QCOMPARE(by.first().first->object(), label);
+        }
+        QCOMPARE(QAccessible::queryAccessibleInterface(d.bev_line)->role(), QAccessible::Separator);
     }
 
     void opening_data() {

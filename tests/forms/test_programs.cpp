@@ -2,15 +2,18 @@
 #include "fakes.h"
 #include "files.h"
 #include "forms/u_main.h"
+#include "forms/u_new.h"
 #include "forms/u_programs.h"
 #include "layout.h"
 #include "modal.h"
 #include "platform/application.h"
 #include "program_table.h"
 
+#include <QAccessible>
 #include <QApplication>
 #include <QFile>
 #include <QLabel>
+#include <QLineEdit>
 #include <QListWidget>
 #include <QTest>
 #include <QTimer>
@@ -263,6 +266,38 @@ private slots:
             QCOMPARE(edit_prgs[i].run, i == flipped ? !run_prgs[i].run : run_prgs[i].run);
     }
 
+    // A press on no line leaves the selection, and with it the buttons, as
+    // they were; a double-click there still flips the selected line.
+    void click_below_the_last_line_keeps_the_selection_data() {
+        QTest::addColumn<int>("button");
+        QTest::addColumn<bool>("twice");
+        QTest::newRow("left") << int(Qt::LeftButton) << false;
+        QTest::newRow("right") << int(Qt::RightButton) << false;
+        QTest::newRow("double-click") << int(Qt::LeftButton) << true;
+    }
+    void click_below_the_last_line_keeps_the_selection() {
+        QFETCH(int, button);
+        QFETCH(bool, twice);
+        fill_run_prgs(3);
+        Tprograms d;
+        d.show();
+        d.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&d));
+        d.ls_programs->setCurrentRow(1);
+        d.bbt_ok->setFocus();
+        const QPoint below(60, 3 * 15 + 20);
+        if (twice) {
+            double_click(d.ls_programs->viewport(), below);
+        } else {
+            QTest::mousePress(d.ls_programs->viewport(), Qt::MouseButton(button), {}, below);
+            QTest::mouseRelease(d.ls_programs->viewport(), Qt::MouseButton(button), {}, below);
+        }
+        QCOMPARE(d.ItemIndex(), 1);
+        QCOMPARE(enabled(d), QString("11111"));
+        QVERIFY(d.ls_programs->hasFocus());
+        QCOMPARE(edit_prgs[1].run, twice ? !run_prgs[1].run : run_prgs[1].run);
+    }
+
     void double_click_and_space_data() {
         QTest::addColumn<int>("x");
         QTest::newRow("tick column") << 6;
@@ -312,6 +347,36 @@ private slots:
         d.ls_programsKeyPress(' ');
         const QImage after = d.ls_programs->viewport()->grab().toImage();
         QCOMPARE(after.copy(1, 1, 13, 13), empty.convertToFormat(after.format()));
+    }
+
+    // A screen reader reads the list by its name and each line's tick, and
+    // its action flips the tick as a double-click does: drawn at once, and
+    // kept by OK. The tick pictures the list draws are not read.
+    void ticks_for_screen_readers() {
+        fill_run_prgs(3);
+        Tprograms d;
+        d.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&d));
+        QAccessibleInterface* form = QAccessible::queryAccessibleInterface(&d);
+        QAccessibleInterface* list = QAccessible::queryAccessibleInterface(d.ls_programs);
+        QCOMPARE(form->childCount(), 8); // seven buttons and the list
+        QCOMPARE(form->indexOfChild(list), 3);
+        QCOMPARE(list->text(QAccessible::Name), QStringLiteral("Futtatandó programok"));
+        QCOMPARE(list->childCount(), 3);
+        for (int i = 0; i < 3; ++i) {
+            QCOMPARE(list->child(i)->text(QAccessible::Name), lines(d)[i]);
+            QCOMPARE(bool(list->child(i)->state().checked), run_prgs[i].run);
+        }
+        const bool was = run_prgs[1].run;
+        list->child(1)->actionInterface()->doAction(QAccessibleActionInterface::toggleAction());
+        QCOMPARE(edit_prgs[1].run, !was);
+        QCOMPARE(bool(list->child(1)->state().checked), !was);
+        QCOMPARE(d.ItemIndex(), 0);
+        const QImage drawn = d.ls_programs->viewport()->grab().toImage();
+        const QImage tick = (was ? d.im_false : d.im_true)->pixmap().toImage();
+        QCOMPARE(drawn.copy(1, 16, 13, 13), tick.convertToFormat(drawn.format()));
+        d.bbt_okClick();
+        QCOMPARE(run_prgs[1].run, !was);
     }
 
     // Opened from the tray menu, F1 here and in the entry dialog opens help.
@@ -404,6 +469,61 @@ private slots:
             QVERIFY(
                 file.endsWith("[b]\r\nFajl=/bin/b\r\nParancsok=\r\nKonyvtar=\r\nFuttatas=0\r\n"));
         }
+    }
+
+    // A list written by a Windows build, in its code page: shown decoded,
+    // written back byte for byte, and a field the user edits saved as UTF-8,
+    // each value on its own.
+    void windows_1250_list_data() {
+        QTest::addColumn<int>("field"); // 0 name, 1 path; -1 none
+        QTest::addColumn<QByteArray>("stored");
+        QTest::addColumn<QByteArray>("saved");
+        QTest::newRow("not edited") << -1 << QByteArray() << QByteArray();
+        QTest::newRow("name edited")
+            << 0 << QByteArray("[Levelez\xF5]") << QByteArray("[Levelez\xC5\x91 2]");
+        QTest::newRow("path edited") << 1 << QByteArray("Fajl=/opt/lev\xE9l/levelez\xF5\r")
+                                     << QByteArray("Fajl=/opt/lev\xC3\xA9l/levelez\xC5\x91 2\r");
+    }
+    void windows_1250_list() {
+        QFETCH(int, field);
+        QFETCH(QByteArray, stored);
+        QFETCH(QByteArray, saved);
+        MainFixture fx;
+        const QByteArray file = "Csatlakozaskor kilepes=1\r\nAnimalt ikon a talcan=1\r\n\r\n"
+                                "[Levelez\xF5]\r\nFajl=/opt/lev\xE9l/levelez\xF5\r\n"
+                                "Parancsok=-f \xFAj\r\nKonyvtar=/home/\xE1rv\xED\xE1/\r\n"
+                                "Futtatas=1\r\n";
+        write(fx.ini(), file);
+        Tmain w(fx.services());
+        QStringList shown, fields, shown_after;
+        when_modal("programs", [&](QWidget* dialog) {
+            auto* d = static_cast<Tprograms*>(dialog);
+            shown = lines(*d);
+            when_modal("new", [&](QWidget* entry) {
+                auto* e = static_cast<Tnew*>(entry);
+                fields = QStringList{e->ed_name->text(), e->ed_path->text(), e->ed_comm->text(),
+                                     e->ed_work->text()};
+                if (field >= 0) {
+                    QLineEdit* edit = field == 0 ? e->ed_name : e->ed_path;
+                    edit->end(false);
+                    QTest::keyClicks(edit, " 2");
+                }
+                QTest::mouseClick(e->bbt_ok, Qt::LeftButton);
+            });
+            d->bbt_modify->click();
+            shown_after = lines(*d);
+            QTest::mouseClick(d->bbt_ok, Qt::LeftButton);
+        });
+        w.pm_run_programsClick();
+        QCOMPARE(shown, QStringList{"Levelező"});
+        QCOMPARE(fields, (QStringList{"Levelező", "/opt/levél/levelező", "-f új", "/home/árvíá/"}));
+        QCOMPARE(shown_after, QStringList{field == 0 ? "Levelező 2" : "Levelező"});
+        QByteArray expected = file;
+        if (field >= 0) {
+            QVERIFY(expected.contains(stored));
+            expected.replace(stored, saved);
+        }
+        QCOMPARE(read(fx.ini()), expected);
     }
 
     // The launcher may end the program while the dialog is open.

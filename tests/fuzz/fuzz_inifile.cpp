@@ -2,6 +2,7 @@
 // libFuzzer target for the settings file: any bytes read from disk, saved and
 // read back, give the same list, and the written form is stable.
 #include "core/inifile.h"
+#include "platform/linux/save_ops_linux.h"
 
 #include <cstdint>
 #include <cstdio>
@@ -38,6 +39,8 @@ struct List {
         return true;
     }
 };
+
+bkt::LinuxSaveOps disk;
 
 void fail(const char* what) {
     std::fprintf(stderr, "settings file fuzz: %s\n", what);
@@ -79,18 +82,18 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     bkt::ini_parse(bytes, parsed.table.data(), parsed.count, parsed.options);
     write_raw(file, data, size);
     List& read = read_list.reset();
-    if (bkt::ini_load_file(file, read.table.data(), read.count, read.options).outcome !=
+    if (bkt::ini_load_file(file, read.table.data(), read.count, read.options, disk).outcome !=
         bkt::IniResult::Outcome::done)
         fail("a regular file could not be read");
     if (!(read == parsed)) fail("reading the file differs from parsing its bytes");
 
     // Saved and read back, the list is the same, and so are the bytes of a second save.
     const std::string written = bkt::ini_format(read.table.data(), read.count, read.options);
-    if (bkt::ini_save_file(file, read.table.data(), read.count, read.options).outcome !=
+    if (bkt::ini_save_file(file, read.table.data(), read.count, read.options, disk).outcome !=
         bkt::IniResult::Outcome::done)
         fail("the save failed");
     List& again = again_list.reset();
-    if (bkt::ini_load_file(file, again.table.data(), again.count, again.options).outcome !=
+    if (bkt::ini_load_file(file, again.table.data(), again.count, again.options, disk).outcome !=
         bkt::IniResult::Outcome::done)
         fail("the saved file could not be read");
     if (!(again == read)) fail("the list changed through a save and a load");

@@ -1,11 +1,14 @@
 #!/usr/bin/env bash
 # SPDX-License-Identifier: GPL-3.0-or-later
-# Builds the Debian package from debian/ with dpkg-buildpackage, checks it with
-# lintian and hardening-check, and tries it in a scratch root: a private mount
-# namespace whose /usr, /etc and /var are copy-on-write overlays on a tmpfs.
-# apt-get installs and removes the package there for real, the installed bkt
-# runs from /usr/bin, man shows its page, and the host system is never
-# written: the overlays vanish with the namespace.
+# Builds the Debian package from debian/ with dpkg-buildpackage in a clean
+# scratch root, checks it with lintian and hardening-check, and tries it in
+# another. A scratch root is a private mount namespace whose /usr, /etc and
+# /var are copy-on-write overlays on a tmpfs. The build's root keeps only the
+# essential packages, build-essential and what debian/control's Build-Depends
+# name, so a missing build dependency fails here as it would on a build
+# daemon. apt-get installs and removes the package in the other for real, the
+# installed bkt runs from /usr/bin, man shows its page, and the host system is
+# never written: the overlays vanish with the namespace.
 #   install_package.sh SOURCE_DIR BUILD_DIR VERSION
 set -euo pipefail
 src=$1 build=$2 version=$3
@@ -24,6 +27,17 @@ chmod 755 "$work"
 fail=0
 bad() { echo "FAIL: $*"; fail=1; }
 
+# Sourced by each scratch root's script: /usr, /etc and /var as overlays.
+cat >"$work/overlays.sh" <<'OVERLAYS'
+ns=$1
+mkdir -p "$ns"
+mount -t tmpfs tmpfs "$ns"
+for d in usr etc var; do
+  mkdir -p "$ns/$d.up" "$ns/$d.work"
+  mount -t overlay overlay -o "lowerdir=/$d,upperdir=$ns/$d.up,workdir=$ns/$d.work" "/$d"
+done
+OVERLAYS
+
 # The package's version is the program's.
 changelog_version=$(dpkg-parsechangelog -l "$src/debian/changelog" -S Version)
 [ "$changelog_version" = "$version" ] ||
@@ -41,11 +55,77 @@ else
     tar -C "$pkg/bkt" -xf -
 fi
 [ -x "$pkg/bkt/debian/rules" ] || { echo "FAIL: no debian/rules in the copy"; exit 1; }
-echo "building the package in $pkg"
+echo "building the package in $pkg, in a clean scratch root"
+cat >"$work/build.sh" <<'BUILD'
+set -euo pipefail
+work=$1 pkg=$2
+source "$work/overlays.sh" "$work/build-ns"
+export DEBIAN_FRONTEND=noninteractive
+
+# What the build may use stands as the dependencies of one package: the
+# Build-Depends, build-essential, and ccache (a compiler cache, no library).
+deps=$(perl -MDpkg::Control::Info -MDpkg::Deps -e '
+  my $source = Dpkg::Control::Info->new($ARGV[0])->get_source;
+  print deps_parse($source->{"Build-Depends"}, build_dep => 1, reduce_arch => 1,
+                   reduce_profiles => 1);' "$pkg/bkt/debian/control")
+meta=$work/build-ns/bkt-build-deps
+mkdir -p "$meta/DEBIAN"
+cat >"$meta/DEBIAN/control" <<CONTROL
+Package: bkt-build-deps
+Version: 1
+Architecture: all
+Maintainer: Bokarti developers <dev@bokarti.invalid>
+Depends: build-essential, ccache, $deps
+Description: what building bkt may use
+CONTROL
+dpkg-deb --build "$meta" "$meta.deb" >/dev/null
+dpkg -i "$meta.deb" >"$work/build-deps.log" 2>&1 ||
+  { cat "$work/build-deps.log"; echo "FAIL: the Build-Depends are not installed (apt-get build-dep ./)"; exit 1; }
+
+# Every other package goes, as apt's autoremove would take it. Removed the
+# quick way: their files under /usr, /etc and /var (the overlays hide them)
+# and dpkg's record of them; no maintainer script runs.
+apt-mark showmanual | grep -vx bkt-build-deps | xargs -r apt-mark auto >/dev/null
+apt-get -s autoremove | awk '/^Remv /{print $2}' >"$work/build-ns/gone"
+perl -MCwd=realpath -e '
+  my %gone;
+  open my $list, "<", $ARGV[0] or die;
+  while (<$list>) { chomp; $gone{(split /:/)[0]} = 1 }
+  # dpkg keeps "NAME.EXT" or "NAME:ARCH.EXT" of each package in its info folder.
+  my $info = "/var/lib/dpkg/info";
+  opendir my $dir, $info or die;
+  my @records = grep { /^(.+)\.[^.]+$/ && $gone{(split /:/, $1)[0]} } readdir $dir;
+  for my $record (grep { /\.list$/ } @records) {
+    open my $f, "<", "$info/$record" or next;
+    chomp(my @paths = <$f>);
+    for my $path (@paths) {
+      next if -d $path;
+      (my $parent = $path) =~ s|/[^/]*$||;
+      my $real = realpath($parent eq "" ? "/" : $parent) // next;
+      unlink $path if $real =~ m{^/(usr|etc|var)(/|$)};
+    }
+  }
+  unlink map { "$info/$_" } @records;
+  local $/ = "";
+  open my $in, "<", "/var/lib/dpkg/status" or die;
+  my @kept = grep { !(/^Package: (\S+)$/m && $gone{$1}) } <$in>;
+  open my $out, ">", "/var/lib/dpkg/status" or die;
+  print $out @kept;' "$work/build-ns/gone"
+echo "clean build root: $(dpkg-query -W -f='${db:Status-Abbrev}\n' | grep -c '^ii') packages," \
+  "$(wc -l <"$work/build-ns/gone") removed"
+
 ccache_path=
 [ -d /usr/lib/ccache ] && ccache_path=/usr/lib/ccache:
-(cd "$pkg/bkt" && PATH=$ccache_path$PATH dpkg-buildpackage -us -uc -j2) >"$work/build.log" 2>&1 ||
-  { tail -60 "$work/build.log"; echo "FAIL: dpkg-buildpackage"; exit 1; }
+cd "$pkg/bkt"
+PATH=$ccache_path$PATH dpkg-buildpackage -us -uc -j2
+BUILD
+unshare --mount --propagation private bash "$work/build.sh" "$work" "$pkg" >"$work/build.log" 2>&1 || {
+  tail -40 "$work/build.log"
+  grep -A4 '^CMake Error' "$work/build.log" | head -30 || true
+  echo "FAIL: dpkg-buildpackage in a clean root"
+  exit 1
+}
+grep '^clean build root' "$work/build.log"
 arch=$(dpkg --print-architecture)
 deb=$pkg/bkt_${version}_${arch}.deb
 [ -f "$deb" ] || { ls "$pkg"; echo "FAIL: no $deb"; exit 1; }
@@ -98,7 +178,7 @@ done
 [ ${#missing[@]} -eq 0 ] || skip "the runtime dependencies ${missing[*]} are not installed" \
   "(bash scripts/install-deps.sh)"
 host_before=$(dpkg-query -W -f='${Status}' bkt 2>&1 || true; ls -l /usr/bin/bkt 2>&1 || true)
-mkdir -p "$work/ns" "$work/fakebin" "$work/probe"
+mkdir -p "$work/fakebin" "$work/probe"
 chmod 777 "$work/probe"
 # Stands in for the desktop's opener: records what bkt asks it to open.
 cat >"$work/fakebin/xdg-open" <<'OPENER'
@@ -114,12 +194,7 @@ files=("$@")
 fail=0
 bad() { echo "FAIL: $*"; fail=1; }
 
-mount -t tmpfs tmpfs "$work/ns"
-for d in usr etc var; do
-  mkdir -p "$work/ns/$d.up" "$work/ns/$d.work"
-  mount -t overlay overlay \
-    -o "lowerdir=/$d,upperdir=$work/ns/$d.up,workdir=$work/ns/$d.work" "/$d"
-done
+source "$work/overlays.sh" "$work/ns"
 
 # The user's own settings, from before the package came.
 home=$work/home

@@ -37,22 +37,33 @@ private slots:
     void folder_data() {
         QTest::addColumn<QString>("runtime");
         QTest::addColumn<QString>("cache");
-        QTest::addColumn<bool>("guarded");
+        QTest::addColumn<QString>("why"); // empty when the channel is used
         // The shared temporary folder's runtime-<user> is someone else's.
         QTest::newRow("no runtime folder, temporary one taken") << "unset"
-                                                                << "own" << true;
+                                                                << "own" << QString();
         QTest::newRow("runtime folder of another user") << "foreign"
-                                                        << "own" << true;
+                                                        << "own" << QString();
         QTest::newRow("cache folder made by another user") << "unset"
-                                                           << "foreign" << false;
+                                                           << "foreign"
+                                                           << "it belongs to user";
         QTest::newRow("cache folder a planted link") << "unset"
-                                                     << "link" << false;
+                                                     << "link"
+                                                     << "it is a symbolic link";
+        // Its owner, or anyone, could rename the cache folder away and put
+        // another in its place.
+        QTest::newRow("cache folder inside another user's folder") << "unset"
+                                                                   << "in foreign"
+                                                                   << "/theirs belongs to user";
+        QTest::newRow("cache folder inside a folder open to all") << "unset"
+                                                                  << "in open"
+                                                                  << "other users may write to";
     }
 
     void folder() {
         QFETCH(QString, runtime);
         QFETCH(QString, cache);
-        QFETCH(bool, guarded);
+        QFETCH(QString, why);
+        const bool guarded = why.isEmpty();
         QTemporaryDir scratch; // as open as /tmp
         QVERIFY(open_to_all(scratch.path()));
         const QString tmp = scratch.filePath("tmp");
@@ -71,6 +82,15 @@ private slots:
         QString cache_home = scratch.filePath("cache");
         if (cache == "own") {
             QVERIFY(QDir().mkdir(cache_home));
+        } else if (cache == "in foreign") {
+            QVERIFY(as_other_user({"mkdir", "-m", "0755", scratch.filePath("theirs")}));
+            cache_home = scratch.filePath("theirs/cache");
+            QVERIFY(QDir().mkdir(cache_home));
+        } else if (cache == "in open") {
+            const QString open = scratch.filePath("open");
+            QVERIFY(QDir().mkdir(open) && ::chmod(QFile::encodeName(open).constData(), 0777) == 0);
+            cache_home = open + "/cache";
+            QVERIFY(QDir().mkdir(cache_home));
         } else {
             cache_home = scratch.path();
             QVERIFY(as_other_user(cache == "foreign"
@@ -83,6 +103,7 @@ private slots:
         const auto environment = [&](QProcessEnvironment& env) {
             env.insert("TMPDIR", tmp);
             env.insert("XDG_CACHE_HOME", cache_home);
+            env.insert("QT_MESSAGE_PATTERN", "%{category}: %{message}");
             if (runtime == "unset")
                 env.remove("XDG_RUNTIME_DIR");
             else
@@ -92,9 +113,11 @@ private slots:
         if (!guarded) {
             // It says why it works without the guard, and leaves the folder alone.
             QByteArray log;
-            QTRY_VERIFY_WITH_TIMEOUT((log += first->readAllStandardError())
-                                         .contains(("Not using " + in.folder).toUtf8()),
-                                     patience_ms);
+            QTRY_VERIFY_WITH_TIMEOUT(
+                (log += first->readAllStandardError())
+                    .contains(("bkt.instance: Not using " + in.folder).toUtf8()),
+                patience_ms);
+            QVERIFY2(log.contains(why.toUtf8()), log.constData());
             QCOMPARE(first->state(), QProcess::Running);
             QVERIFY(QDir(target).isEmpty(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden |
                                          QDir::System));

@@ -5,6 +5,7 @@
 #include "instances.h"
 #include "raw_sockets.h"
 
+#include <QDir>
 #include <QTest>
 
 #include <sys/resource.h>
@@ -51,6 +52,27 @@ private slots:
         QVERIFY2(ended_cleanly(second), second->readAllStandardError().constData());
         QCOMPARE(first->state(), QProcess::Running);
         QVERIFY(first->readAllStandardError().contains("listening on it again"));
+    }
+
+    // A cleaner empties the runtime folder under the first instance: the lock
+    // file goes with the socket, and both come back before a second start can
+    // take a fresh lock of its own.
+    void emptied_runtime_folder() {
+        Instances in;
+        QProcess* first = in.start();
+        QTRY_VERIFY_WITH_TIMEOUT(in.channel_held() && QFile::exists(in.socket()), patience_ms);
+        const QDir folder(in.folder);
+        for (const QString& entry : folder.entryList(QDir::AllEntries | QDir::NoDotAndDotDot |
+                                                     QDir::Hidden | QDir::System))
+            QVERIFY(QFile::remove(folder.filePath(entry)));
+        QTRY_VERIFY_WITH_TIMEOUT(in.channel_held() && QFile::exists(in.socket()), patience_ms);
+
+        QProcess* second = in.start();
+        QTRY_VERIFY_WITH_TIMEOUT(second->state() == QProcess::NotRunning, 6000);
+        QVERIFY2(ended_cleanly(second), second->readAllStandardError().constData());
+        QCOMPARE(first->state(), QProcess::Running);
+        QCOMPARE(in.running(), 1);
+        QVERIFY(first->readAllStandardError().contains("holding a new one"));
     }
 
     void idle_connections_under_a_low_descriptor_limit() {

@@ -2,11 +2,11 @@
 // Real processes of the program: a second start ends, a killed first one
 // leaves nothing in the way, and of ten started at once one stays.
 #include "instances.h"
+#include "raw_sockets.h"
 
 #include <QElapsedTimer>
-#include <QLocalServer>
-#include <QLocalSocket>
 #include <QTest>
+#include <QTimer>
 
 class TestInstances : public QObject {
     Q_OBJECT
@@ -20,12 +20,9 @@ private slots:
         // Stray bytes on the channel change nothing.
         for (const QByteArray& bytes : {QByteArray("xyz"), QByteArray(4096, '\x01'),
                                         QByteArray("\x01\x00\x00\x00\x05\x00\x00\x00", 8)}) {
-            QLocalSocket socket;
-            socket.connectToServer(in.socket());
-            QVERIFY(socket.waitForConnected(30000));
-            socket.write(bytes);
-            socket.waitForBytesWritten(30000);
-            socket.disconnectFromServer();
+            Descriptors socket;
+            QVERIFY(connect_raw(in.socket(), socket));
+            QCOMPARE(send_raw(socket.fds[0], bytes), bytes.size());
         }
 
         QElapsedTimer since_start;
@@ -96,18 +93,26 @@ private slots:
         const int lock = ::open(QFile::encodeName(in.socket() + ".lock").constData(),
                                 O_RDWR | O_CREAT | O_CLOEXEC, 0600);
         QVERIFY(lock >= 0 && ::flock(lock, LOCK_EX | LOCK_NB) == 0);
-        QLocalServer old;
-        QVERIFY(old.listen(in.socket()));
+        Descriptors fds;
+        const int old = listen_raw(in.socket(), fds);
+        QVERIFY(old >= 0);
         QByteArray heard;
-        QObject::connect(&old, &QLocalServer::newConnection, &old, [&] {
-            QLocalSocket* s = old.nextPendingConnection();
-            QObject::connect(s, &QLocalSocket::readyRead, s, [&heard, s] {
-                if (s->bytesAvailable() != 8) return; // what such an instance reads
-                heard = s->readAll();
-                s->write(QByteArray("\x01\x00\x00\x00\x02\x00\x00\x00", 8));
-                s->flush();
-            });
+        int peer = -1;
+        QTimer serve;
+        serve.setInterval(5);
+        QObject::connect(&serve, &QTimer::timeout, [&] {
+            if (peer < 0) {
+                peer = ::accept4(old, nullptr, nullptr, SOCK_CLOEXEC | SOCK_NONBLOCK);
+                if (peer >= 0) fds.fds.push_back(peer);
+                return;
+            }
+            char bytes[64];
+            // What such an instance reads: eight bytes, no more.
+            if (!heard.isEmpty() || ::recv(peer, bytes, sizeof bytes, MSG_PEEK) != 8) return;
+            heard = QByteArray(bytes, 8);
+            send_raw(peer, QByteArray("\x01\x00\x00\x00\x02\x00\x00\x00", 8));
         });
+        serve.start();
         QProcess* quit = in.start({}, {}, {"--quit"});
         QTRY_VERIFY_WITH_TIMEOUT(quit->state() == QProcess::NotRunning, patience_ms);
         QVERIFY2(ended_cleanly(quit), quit->readAllStandardError().constData());

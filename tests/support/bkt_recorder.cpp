@@ -6,6 +6,8 @@
 // standard input comes from, how many file descriptors above 2 it inherited,
 // and then each BOKARTI_* variable of its environment.
 // The file appears whole (renamed into place), so a reader never sees half.
+// Then, while the file named by $BKT_RECORD_HOLD exists, it keeps running, as
+// a long-running program would.
 #include <dirent.h>
 #include <unistd.h>
 
@@ -65,5 +67,9 @@ int main(int argc, char* argv[]) {
     if (!f) return 1;
     const bool written = std::fwrite(record.data(), 1, record.size(), f) == record.size();
     if (std::fclose(f) != 0 || !written) return 1;
-    return std::rename(temp.c_str(), (base + ".rec").c_str()) == 0 ? 0 : 1;
+    if (std::rename(temp.c_str(), (base + ".rec").c_str()) != 0) return 1;
+    if (const char* hold = std::getenv("BKT_RECORD_HOLD"))
+        while (access(hold, F_OK) == 0)
+            usleep(100000);
+    return 0;
 }

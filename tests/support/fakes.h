@@ -6,17 +6,19 @@
 #include "core/help.h"
 #include "core/instance_message.h"
 #include "core/launch.h"
+#include "platform/linux/save_ops_linux.h"
 #include "platform/services.h"
 
 #include <QTemporaryDir>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
 struct FakeSource : bkt::ConnectionSource {
-    std::string next;
+    std::optional<std::string> next = std::string(); // std::nullopt: the look fails
     bkt::ConnectionInfo link; // what the source tells of the link beside the address
-    std::string address() override { return next; }
+    std::optional<std::string> address() override { return next; }
     bkt::ConnectionInfo connection() const override { return link; }
     // What the detector asked to be called on a change; a test calls it.
     std::function<void()> notify;
@@ -84,6 +86,7 @@ struct MainFixture {
         s.starter = std::move(st);
         s.help = std::move(h);
         s.channel = std::move(ch);
+        s.save_ops = std::make_unique<bkt::LinuxSaveOps>();
         s.exe_dir = folder();
         s.config_dir = folder() + "config";
         return s;

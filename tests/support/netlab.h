@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // Real network links for tests and benchmarks: a private network namespace of
-// the test process, PPP-type links made by bkt_ppplink, and the records that
+// the test process, links made by bkt_ppplink, and the records that
 // bkt_recorder leaves behind.
 #pragma once
 
@@ -15,6 +15,7 @@
 #include <fcntl.h>
 #include <memory>
 #include <sched.h>
+#include <sys/mount.h>
 #include <unistd.h>
 #include <vector>
 
@@ -22,6 +23,8 @@ namespace netlab {
 
 // Moves this process, and every child it starts later, into a network
 // namespace of its own. It goes away with the process, whatever happens.
+// Where it can, it also mounts a /sys of its own, as `ip netns exec` does, so
+// that /sys/class/net shows the links of this namespace and not the machine's.
 inline bool enter_private_netns(QString* why) {
     const int tun = ::open("/dev/net/tun", O_RDWR | O_CLOEXEC);
     if (tun < 0) {
@@ -35,6 +38,9 @@ inline bool enter_private_netns(QString* why) {
                QString::fromLocal8Bit(std::strerror(errno));
         return false;
     }
+    if (::unshare(CLONE_NEWNS) == 0 &&
+        ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) == 0)
+        ::mount("sysfs", "/sys", "sysfs", 0, nullptr);
     return true;
 }
 
@@ -50,13 +56,18 @@ inline bool ip(const QStringList& args) {
     return true;
 }
 
+// The link types bkt_ppplink makes: PPP, RAWIP (some mobile-broadband
+// modems), a tun device's own, NONE (what a VPN looks like), and Ethernet.
+enum class LinkType { Ppp, RawIp, Tun, Ether };
+
 // One link made by bkt_ppplink; it lives until this object goes.
 class Link {
 public:
-    Link(const QString& name, bool ppp = true) : FName(name) {
+    Link(const QString& name, LinkType type = LinkType::Ppp) : FName(name) {
+        const char* const types[] = {"ppp", "rawip", "tun", "ether"};
         FHelper.setProcessChannelMode(QProcess::ForwardedErrorChannel);
         FHelper.start(QStringLiteral(BKT_PPPLINK),
-                      {name, ppp ? QStringLiteral("ppp") : QStringLiteral("tun")});
+                      {name, QString::fromLatin1(types[static_cast<int>(type)])});
         FReady = FHelper.waitForStarted(30000) && FHelper.waitForReadyRead(30000) &&
                  FHelper.readLine().trimmed() == "ready";
     }

@@ -51,3 +51,8 @@ inline int listen_raw(const QString& path, Descriptors& into) {
         return -1;
     return fd;
 }
+
+// Sends what fits without waiting; the number of bytes sent, or -1.
+inline ssize_t send_raw(int fd, const QByteArray& bytes) {
+    return ::send(fd, bytes.constData(), std::size_t(bytes.size()), MSG_DONTWAIT | MSG_NOSIGNAL);
+}

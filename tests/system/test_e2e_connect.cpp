@@ -63,8 +63,9 @@ class TestE2EConnect : public QObject {
         QCOMPARE(r[from + 1].argv, (QStringList{FProgram, "$(touch", "x);last", "`touch", "y`"}));
         QCOMPARE(r[from + 1].cwd, FBase.path() + "/bin dir");
         // Both are told about the connection that started them.
-        const QList<QByteArray> told{"BOKARTI_INTERFACE=ppp0", "BOKARTI_LOCAL_IP=192.0.2.1",
-                                     "BOKARTI_REASON=connect", "BOKARTI_REMOTE_IP=192.0.2.2"};
+        const QList<QByteArray> told{"BOKARTI_INTERFACE=ppp0", "BOKARTI_LINK_KIND=ppp",
+                                     "BOKARTI_LOCAL_IP=192.0.2.1", "BOKARTI_REASON=connect",
+                                     "BOKARTI_REMOTE_IP=192.0.2.2"};
         for (std::size_t i = from; i < from + 2; ++i) {
             QList<QByteArray> env = r[i].env;
             std::sort(env.begin(), env.end());

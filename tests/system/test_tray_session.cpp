@@ -15,10 +15,13 @@
 #include <QDBusObjectPath>
 #include <QDBusPendingCall>
 #include <QDBusVariant>
+#include <QElapsedTimer>
 #include <QMap>
 #include <QRegularExpression>
 #include <QSignalSpy>
 #include <QTest>
+#include <QTimer>
+#include <csignal>
 #include <unistd.h>
 
 namespace {
@@ -59,6 +62,7 @@ bool registered() {
     return !own_item().isEmpty();
 }
 
+<<<<<<< HEAD
 // The object path of the menu our registered item offers its host.
 QString item_menu() {
     const QString item = own_item();
@@ -67,6 +71,38 @@ QString item_menu() {
                         QStringLiteral("org.kde.StatusNotifierItem"), QStringLiteral("Menu"))
         .value<QDBusObjectPath>()
         .path();
+=======
+// Asked without running the event loop, so this process's tray watch hears
+// nothing of the answer's news until the test lets it.
+bool watcher_named() {
+    QDBusConnection probe = QDBusConnection::connectToBus(QDBusConnection::SessionBus, "probe");
+    QDBusMessage has_owner = QDBusMessage::createMethodCall(
+        QStringLiteral("org.freedesktop.DBus"), QStringLiteral("/org/freedesktop/DBus"),
+        QStringLiteral("org.freedesktop.DBus"), QStringLiteral("NameHasOwner"));
+    has_owner << watcher;
+    const QDBusMessage reply = probe.call(has_owner, QDBus::Block, 2000);
+    return reply.type() == QDBusMessage::ReplyMessage && !reply.arguments().isEmpty() &&
+           reply.arguments().first().toBool();
+}
+
+// The share of `ms` milliseconds in which the event loop stood still for
+// more than a tenth of a second at a time.
+double stalled_share(int ms) {
+    QElapsedTimer clock;
+    clock.start();
+    qint64 last = 0;
+    qint64 stalled = 0;
+    QTimer tick;
+    tick.setInterval(10);
+    QObject::connect(&tick, &QTimer::timeout, [&] {
+        const qint64 now = clock.elapsed();
+        if (now - last > 100) stalled += now - last;
+        last = now;
+    });
+    tick.start();
+    QTest::qWait(ms);
+    return double(stalled) / double(clock.elapsed());
+>>>>>>> main
 }
 
 // The sizes of the pictures the item hands its host, read as a host reads them.
@@ -158,7 +194,7 @@ private slots:
         TrayLog log;
         Fixture fx;
         fx.tray.show();
-        QCOMPARE(log.lines, QStringList({"no notification area yet: waiting for one"}));
+        QTRY_COMPARE(log.lines, QStringList({"no notification area yet: waiting for one"}));
         QVERIFY(!fx.tray.system_tray_icon());
 
         // The panel of an autostarted desktop: watcher first, then its host.
@@ -200,13 +236,45 @@ private slots:
         QVERIFY(!fx.menu.isVisible());
     }
 
+    // A watcher that takes its name and then stops answering: the questions
+    // to it time out while the menu and the animation go on.
+    void hanging_watcher() {
+        need_programs({"status-notifier-watcher", "gtk-sni-tray-standalone"},
+                      "haskell-status-notifier-item-utils, haskell-gtk-sni-tray-utils");
+        Programs desktop;
+        TrayLog log;
+        Fixture fx;
+        fx.tray.show();
+        QTRY_COMPARE(log.lines, QStringList({"no notification area yet: waiting for one"}));
+
+        QProcess& w = desktop.start(QStringLiteral("status-notifier-watcher"));
+        QElapsedTimer waited;
+        waited.start();
+        while (!watcher_named() && waited.elapsed() < 10000)
+            usleep(5000);
+        QVERIFY(watcher_named());
+        ::kill(pid_t(w.processId()), SIGSTOP);
+
+        QVERIFY2(stalled_share(3000) < 0.4, "the event loop waits for the watcher");
+        fx.menu.popup(QPoint(10, 10));
+        QTRY_VERIFY(fx.menu.isVisible());
+        fx.menu.hide();
+
+        // Answering again, it gets the icon once a host comes.
+        ::kill(pid_t(w.processId()), SIGCONT);
+        desktop.start(QStringLiteral("gtk-sni-tray-standalone"),
+                      {"--top", "--end", "--size", "32"});
+        QTRY_VERIFY_WITH_TIMEOUT(registered(), 20000);
+        QVERIFY(log.lines.contains("notification area found: StatusNotifierItem host"));
+    }
+
     void late_xembed_tray() {
         need_programs({"trayer", "xdotool"}, "trayer, xdotool");
         Programs desktop;
         TrayLog log;
         Fixture fx;
         fx.tray.show();
-        QCOMPARE(log.lines, QStringList({"no notification area yet: waiting for one"}));
+        QTRY_COMPARE(log.lines, QStringList({"no notification area yet: waiting for one"}));
         QVERIFY(!fx.tray.system_tray_icon());
 
         desktop.start(QStringLiteral("trayer"), {"--edge", "bottom", "--align", "right", "--height",

@@ -1,7 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The dialogs as a real window manager (openbox) frames them, read back from
-// the X server: titles, the window icon, centring by the frame, and the entry
-// dialog kept over the list it was opened from.
+// the X server: titles, the window icon, centring by the frame, the entry
+// dialog kept over the list it was opened from, and the folder browser placed
+// by its frame against the entry dialog.
 #include "fakes.h"
 #include "forms/application_setup.h"
 #include "forms/u_about.h"
@@ -177,6 +178,22 @@ private slots:
                 if (!has_icon(id)) faults << "entry dialog: no window icon";
                 if (transient_for(id) != QStringLiteral("0x%1").arg(list->winId(), 0, 16))
                     faults << "the entry dialog is not kept over the list";
+                // The folder browser's frame: centred across the entry dialog's,
+                // a quarter of its height down.
+                when_modal("browse_folder", [&](QWidget* browse) {
+                    const QRect d = settled_frame(browse->winId());
+                    const QPoint want(frame.left() + frame.width() / 2 - d.width() / 2,
+                                      frame.top() + frame.height() / 4);
+                    if (d.isEmpty() || (d.topLeft() - want).manhattanLength() > 2 * slack)
+                        faults << QStringLiteral(
+                                      "the folder browser's frame lies at %1,%2, not %3,%4")
+                                      .arg(d.x())
+                                      .arg(d.y())
+                                      .arg(want.x())
+                                      .arg(want.y());
+                    browse->close();
+                });
+                static_cast<Tnew*>(entry)->bbt_work->click();
                 entry->close();
             });
             static_cast<Tprograms*>(list)->bbt_add->click();
@@ -186,6 +203,12 @@ private slots:
 
         when_modal("about", [&](QWidget* about) {
             faults << faults_of(about, QStringLiteral("Névjegy"));
+            const qreal logo_ratio =
+                static_cast<Tabout*>(about)->im_logo->pixmap().devicePixelRatio();
+            if (logo_ratio != about->devicePixelRatioF())
+                faults << QStringLiteral("the logo is drawn for ratio %1 on a screen of %2")
+                              .arg(logo_ratio)
+                              .arg(about->devicePixelRatioF());
             about->close();
         });
         w.pm_aboutClick();

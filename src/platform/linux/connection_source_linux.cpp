@@ -5,6 +5,7 @@
 
 #include <QSocketNotifier>
 #include <arpa/inet.h>
+#include <fcntl.h>
 #include <ifaddrs.h>
 #include <linux/netlink.h>
 #include <linux/rtnetlink.h>
@@ -14,13 +15,16 @@
 #include <netpacket/packet.h>
 #include <sys/ioctl.h>
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstring>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
+#include <string_view>
 
 namespace bkt {
 
@@ -38,7 +42,7 @@ int link_index(const ifaddrs& entry, int probe) {
     if (entry.ifa_addr && entry.ifa_addr->sa_family == AF_PACKET)
         return reinterpret_cast<const sockaddr_ll*>(entry.ifa_addr)->sll_ifindex;
     ifreq req = request_for(entry.ifa_name);
-    if (probe < 0 || ioctl(probe, SIOCGIFINDEX, &req) != 0) return 0;
+    if (ioctl(probe, SIOCGIFINDEX, &req) != 0) return 0;
     return req.ifr_ifindex;
 }
 
@@ -48,7 +52,7 @@ int link_type(const ifaddrs& entry, int probe) {
     if (entry.ifa_addr && entry.ifa_addr->sa_family == AF_PACKET)
         return reinterpret_cast<const sockaddr_ll*>(entry.ifa_addr)->sll_hatype;
     ifreq req = request_for(entry.ifa_name);
-    if (probe < 0 || ioctl(probe, SIOCGIFHWADDR, &req) != 0) return -1;
+    if (ioctl(probe, SIOCGIFHWADDR, &req) != 0) return -1;
     return req.ifr_hwaddr.sa_family;
 }
 
@@ -65,6 +69,51 @@ struct Link {
     int type = -1;
     const ifaddrs* ipv4 = nullptr; // its first IPv4 address
 };
+
+// Errors that tell of this process running short, not of the links: a look
+// that meets one has no answer, since what it missed may be the connection.
+bool out_of_resources(int error) {
+    return error == EMFILE || error == ENFILE || error == ENOMEM;
+}
+
+std::string failure_text(const std::string& step, int error) {
+    return step + ": " + std::strerror(error);
+}
+
+// Whether a link's uevent file says DEVTYPE=wwan, as the drivers of mobile
+// broadband modems set it; std::nullopt when there was no descriptor or
+// memory to read it. A file that is missing, unreadable or odd says no. A FIFO
+// or device planted at that name is opened without waiting and refused.
+std::optional<bool> says_wwan(const std::string& path) {
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
+    if (fd < 0) {
+        if (out_of_resources(errno)) return std::nullopt;
+        return false;
+    }
+    // The kernel's are a few hundred bytes; a longer one is read no further.
+    char text[4096];
+    std::size_t used = 0;
+    struct stat st {};
+    if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode)) {
+        while (used < sizeof text) {
+            const ssize_t n = ::read(fd, text + used, sizeof text - used);
+            if (n < 0 && errno == EINTR) continue;
+            if (n <= 0) break;
+            used += static_cast<std::size_t>(n);
+        }
+    }
+    ::close(fd);
+    std::string_view rest(text, used);
+    while (!rest.empty()) {
+        const std::size_t end = rest.find('\n');
+        // A line cut by the limit is not read as a whole one.
+        if (end == std::string_view::npos && used == sizeof text) break;
+        if (rest.substr(0, end) == "DEVTYPE=wwan") return true;
+        if (end == std::string_view::npos) break;
+        rest.remove_prefix(end + 1);
+    }
+    return false;
+}
 
 // A socket that receives the kernel's notifications of link and IPv4 address
 // changes, or -1 with errno set.
@@ -84,17 +133,26 @@ int open_notifications() {
 }
 
 // The one dial-up link that is up, with its first IPv4 address; empty when
-// there is none, more than one, or no address yet.
-ConnectionInfo find_connection() {
+// there is none, more than one, or no address yet. std::nullopt, with the
+// reason in failure, when the links could not be looked at.
+std::optional<ConnectionInfo> find_connection(const std::string& net_class, std::string& failure) {
     ifaddrs* list = nullptr;
-    if (getifaddrs(&list) != 0) return {};
+    if (getifaddrs(&list) != 0) {
+        failure = failure_text("getifaddrs", errno);
+        return std::nullopt;
+    }
     const std::unique_ptr<ifaddrs, void (*)(ifaddrs*)> owner(list, freeifaddrs);
     const int probe = socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
+    if (probe < 0) {
+        failure = failure_text("socket", errno);
+        return std::nullopt;
+    }
 
-    // A dial-up connection is a link of type PPP that is up. Its operational
-    // state is often "unknown", so IFF_RUNNING is not asked for, and the name
-    // says nothing: links can be renamed. Links are told apart by index, so
-    // a labelled second address is not a second link.
+    // A dial-up connection is a link that is up and of type PPP, or a mobile
+    // broadband link. Its operational state is often "unknown", so
+    // IFF_RUNNING is not asked for, and the name says nothing: links can be
+    // renamed. Links are told apart by index, so a labelled second address is
+    // not a second link.
     std::map<int, Link> links;
     for (const ifaddrs* a = list; a; a = a->ifa_next) {
         if (!(a->ifa_flags & IFF_UP)) continue;
@@ -109,25 +167,46 @@ ConnectionInfo find_connection() {
             link.type = link_type(*a, probe);
         }
     }
-    if (probe >= 0) close(probe);
+    close(probe);
 
+    // Mobile broadband: a raw-IP link, or any link whose driver calls its
+    // device a WWAN one (modems in Ethernet or tun-like mode). Tun VPNs and
+    // WireGuard have neither mark.
     const Link* dialup = nullptr;
+    const char* kind = nullptr;
     int count = 0;
     for (const auto& [index, link] : links) {
-        if (link.type != ARPHRD_PPP) continue;
+        const char* this_kind = nullptr;
+        if (link.type == ARPHRD_PPP) {
+            this_kind = "ppp";
+        } else if (link.type == ARPHRD_RAWIP) {
+            this_kind = "wwan";
+        } else if (!link.name.empty() && link.type != ARPHRD_LOOPBACK) {
+            const std::optional<bool> wwan = says_wwan(net_class + '/' + link.name + "/uevent");
+            if (!wwan) {
+                const int error = errno;
+                failure = failure_text("uevent of " + link.name, error);
+                return std::nullopt;
+            }
+            if (*wwan) this_kind = "wwan";
+        }
+        if (!this_kind) continue;
         dialup = &link;
+        kind = this_kind;
         ++count;
     }
     // Two connections at once count as none, as the service answers then.
-    if (count != 1 || !dialup->ipv4) return {}; // none, or the address is still negotiated
+    if (count != 1 || !dialup->ipv4) return ConnectionInfo{}; // or the address is still negotiated
 
     const ifaddrs& entry = *dialup->ipv4;
     const std::string local = ipv4_text(entry.ifa_addr);
-    if (local.empty()) return {};
+    if (local.empty()) return ConnectionInfo{};
     ConnectionInfo info;
     info.interface_name = dialup->name;
     info.local_ip = local;
-    // A link without a peer repeats its own address there.
+    info.kind = kind;
+    // A link without a peer repeats its own address there; on a link that is
+    // not point-to-point the field holds the broadcast address.
     if (entry.ifa_flags & IFF_POINTOPOINT) {
         const std::string peer = ipv4_text(entry.ifa_dstaddr);
         if (peer != local) info.remote_ip = peer;
@@ -137,9 +216,12 @@ ConnectionInfo find_connection() {
 
 } // namespace
 
-LinuxConnectionSource::LinuxConnectionSource() = default;
+LinuxConnectionSource::LinuxConnectionSource(std::string net_class)
+    : FNetClass(std::move(net_class)) {}
 
 LinuxConnectionSource::~LinuxConnectionSource() {
+    delete FNotifier; // outside its signals here
+    FNotifier = nullptr;
     stop_listening();
 }
 
@@ -156,13 +238,17 @@ void LinuxConnectionSource::watch(std::function<void()> on_change) {
                std::strerror(errno));
         return;
     }
-    FNotifier = std::make_unique<QSocketNotifier>(FNetlink, QSocketNotifier::Read);
-    QObject::connect(FNotifier.get(), &QSocketNotifier::activated, FNotifier.get(),
+    FNotifier = new QSocketNotifier(FNetlink, QSocketNotifier::Read);
+    QObject::connect(FNotifier, &QSocketNotifier::activated, FNotifier,
                      [this] { read_notifications(); });
 }
 
 void LinuxConnectionSource::stop_listening() {
-    FNotifier.reset();
+    if (FNotifier) {
+        FNotifier->setEnabled(false);
+        FNotifier->deleteLater(); // this may run inside one of its signals
+        FNotifier = nullptr;
+    }
     if (FNetlink >= 0) close(FNetlink);
     FNetlink = -1;
     FKnown = false;
@@ -210,13 +296,25 @@ void LinuxConnectionSource::read_notifications() {
 // While the kernel reports every change, the last answer holds until the next
 // report: a quiet poll reads an empty socket instead of asking for every link.
 // Reports are queued before the change returns to whoever made it, and the
-// queue is read before the kernel is asked, so no change is missed.
-std::string LinuxConnectionSource::address() {
+// queue is read before the kernel is asked, so no change is missed. A look
+// that fails keeps nothing, so the next poll looks again.
+std::optional<std::string> LinuxConnectionSource::address() {
     if (FNetlink >= 0) drain();
-    if (!FKnown || FNetlink < 0) {
-        FInfo = find_connection();
-        FKnown = FNetlink >= 0;
+    if (FKnown && FNetlink >= 0) return FInfo.local_ip;
+    std::string failure;
+    std::optional<ConnectionInfo> found = find_connection(FNetClass, failure);
+    if (!found) {
+        if (!FLookFailing)
+            qCInfo(lc_detector, "cannot look at the links, the connection stays as it was: %s",
+                   failure.c_str());
+        FLookFailing = true;
+        FKnown = false;
+        return std::nullopt;
     }
+    if (FLookFailing) qCInfo(lc_detector, "looking at the links again");
+    FLookFailing = false;
+    FInfo = std::move(*found);
+    FKnown = FNetlink >= 0;
     return FInfo.local_ip;
 }
 

@@ -1,13 +1,15 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "instance_channel_linux.h"
 
+#include "error_text.h"
 #include "platform/log.h"
 
 #include <QDir>
 #include <QFile>
-#include <QLocalSocket>
+#include <QFileInfo>
 #include <QSocketNotifier>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
@@ -28,10 +30,6 @@ constexpr int tend_interval_ms = 1000;
 // A failing accept (out of descriptors or memory) is tried again after this
 // pause instead of at once, which would spin.
 constexpr int accept_pause_ms = 100;
-
-QString error_text(int error) {
-    return QString::fromLocal8Bit(std::strerror(error));
-}
 
 // Whether `path` itself (not where a symbolic link points) is a folder of this
 // user's that no one else can enter; `why` tells what is wrong with it.
@@ -61,10 +59,89 @@ bool is_private_folder(const QString& path, QString* why) {
     return true;
 }
 
+// Whether no one but root and this user can rename a folder on the way to
+// `path` (up to the home folder, or the root) or put another in its place: its
+// owner could, and so could anyone who may write to a folder without the
+// sticky bit. Symbolic links on the way count by their owner.
+bool parents_are_safe(const QString& path, const QStringList& homes, QString* why) {
+    QString at = QDir::cleanPath(path);
+    do {
+        const qsizetype cut = at.lastIndexOf(QLatin1Char('/'));
+        at = cut > 0 ? at.left(cut) : QStringLiteral("/");
+        struct stat st {};
+        if (::lstat(QFile::encodeName(at).constData(), &st) != 0) {
+            *why = QStringLiteral("%1: %2").arg(at, error_text(errno));
+            return false;
+        }
+        if (st.st_uid != 0 && st.st_uid != ::geteuid()) {
+            *why = QStringLiteral("%1 belongs to user %2").arg(at).arg(st.st_uid);
+            return false;
+        }
+        if (!S_ISLNK(st.st_mode) && (st.st_mode & 022) && !(st.st_mode & S_ISVTX)) {
+            *why = QStringLiteral("other users may write to %1 (mode %2)")
+                       .arg(at)
+                       .arg(st.st_mode & 07777, 4, 8, QLatin1Char('0'));
+            return false;
+        }
+    } while (at != QLatin1String("/") && !homes.contains(at));
+    return true;
+}
+
 bool is_socket_of(const QString& path, dev_t device, ino_t inode) {
     struct stat st {};
     return ::lstat(QFile::encodeName(path).constData(), &st) == 0 && S_ISSOCK(st.st_mode) &&
            st.st_dev == device && st.st_ino == inode;
+}
+
+// The address of the socket at `path`; false when the path does not fit.
+bool address_of(const QString& path, sockaddr_un* address) {
+    const QByteArray bytes = QFile::encodeName(path);
+    *address = {};
+    address->sun_family = AF_UNIX;
+    if (std::size_t(bytes.size()) >= sizeof address->sun_path) return false;
+    std::memcpy(address->sun_path, bytes.constData(), std::size_t(bytes.size()));
+    return true;
+}
+
+// A connection to the socket at `path`, or -1 with errno set. Local sockets
+// connect at once or not at all (a full queue says EAGAIN).
+int connect_to(const QString& path) {
+    sockaddr_un address;
+    if (!address_of(path, &address)) {
+        errno = ENAMETOOLONG;
+        return -1;
+    }
+    const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
+    if (fd < 0) return -1;
+    if (::connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0) {
+        const int error = errno;
+        ::close(fd);
+        errno = error;
+        return -1;
+    }
+    return fd;
+}
+
+// Messages are a few bytes: one that does not go whole at once means a peer
+// that reads nothing, or none at all.
+bool send_whole(int fd, const QByteArray& bytes) {
+    return ::send(fd, bytes.constData(), std::size_t(bytes.size()), MSG_NOSIGNAL | MSG_DONTWAIT) ==
+           ssize_t(bytes.size());
+}
+
+QSocketNotifier* notify_reads(int fd, QObject* parent) {
+    return new QSocketNotifier(fd, QSocketNotifier::Read, parent);
+}
+
+// This may run inside the notifier's own signal.
+void retire(QSocketNotifier* notifier) {
+    notifier->setEnabled(false);
+    notifier->disconnect();
+    notifier->deleteLater();
+}
+
+int spare_descriptor() {
+    return ::open("/dev/null", O_RDONLY | O_CLOEXEC);
 }
 
 } // namespace
@@ -87,7 +164,13 @@ QString private_runtime_folder() {
     const QString folder = cache + "/bkt";
     ::mkdir(QFile::encodeName(cache).constData(), 0700);
     ::mkdir(QFile::encodeName(folder).constData(), 0700);
-    if (is_private_folder(folder, &why)) return folder;
+    // Both the path as written and where its links lead.
+    const QStringList homes = {QDir::cleanPath(QDir::homePath()),
+                               QFileInfo(QDir::homePath()).canonicalFilePath()};
+    const QString real = QFileInfo(folder).canonicalFilePath();
+    if (is_private_folder(folder, &why) && parents_are_safe(folder, homes, &why) &&
+        (real.isEmpty() || parents_are_safe(real, homes, &why)))
+        return folder;
     qCInfo(lc_instance,
            "Not using %ls for the instance channel: %ls; other instances of the program will not "
            "be found",
@@ -101,20 +184,25 @@ LinuxInstanceChannel::LinuxInstanceChannel(QString folder) : FFolder(std::move(f
     connect(&FRetry, &QTimer::timeout, this, &LinuxInstanceChannel::join);
     FTend.setInterval(tend_interval_ms);
     connect(&FTend, &QTimer::timeout, this, &LinuxInstanceChannel::tend);
+    FSilent.setSingleShot(true);
+    connect(&FSilent, &QTimer::timeout, this, &LinuxInstanceChannel::drop_silent);
+    FSince.start();
 }
 
 LinuxInstanceChannel::~LinuxInstanceChannel() {
     FRetry.stop();
     FTend.stop();
-    // Closing the sockets must not start a retry or touch the list any more.
-    for (const QPointer<QLocalSocket>& socket : FNewer)
-        if (socket) socket->disconnect(this);
-    if (FOlder) FOlder->disconnect(this);
+    FSilent.stop();
+    for (const std::unique_ptr<Newer>& newer : FNewer) {
+        delete newer->notifier;
+        ::close(newer->fd);
+    }
+    close_older();
     // The socket goes, so the next start finds nothing stale; but only our own.
     if (FListenFd >= 0 && is_socket_of(FPath, FSocketDevice, FSocketInode))
         ::unlink(QFile::encodeName(FPath).constData());
     stop_listening();
-    delete FOlder;
+    if (FSpare >= 0) ::close(FSpare);
     // The lock file stays: removing it could let two instances lock two files.
     if (FLockFd >= 0) ::close(FLockFd);
 }
@@ -140,29 +228,54 @@ bool LinuxInstanceChannel::take_lock() {
     return true;
 }
 
+// Whatever empties the folder (a cleaner) takes the lock file with the socket:
+// a lock on a file that is gone keeps no one out, so a new one is made and
+// locked. Should another instance have locked it first, that one holds the
+// channel now and this one runs on without it.
+bool LinuxInstanceChannel::keep_lock() {
+    const QByteArray path = QFile::encodeName(FPath + QStringLiteral(".lock"));
+    struct stat held {
+    }, there{};
+    if (::fstat(FLockFd, &held) == 0 && ::lstat(path.constData(), &there) == 0 &&
+        held.st_dev == there.st_dev && held.st_ino == there.st_ino)
+        return true;
+    const int lost = FLockFd;
+    FLockFd = -1;
+    const bool taken = take_lock();
+    ::close(lost);
+    if (taken) {
+        qCInfo(lc_instance, "The lock %ls was lost; holding a new one",
+               qUtf16Printable(FPath + QStringLiteral(".lock")));
+        return true;
+    }
+    // Newcomers still waiting here find the new holder when they try again.
+    stop_listening();
+    while (!FNewer.empty())
+        drop_newer(FNewer.front().get());
+    FGaveUp = true;
+    qCInfo(lc_instance, "The lock %ls was lost to another instance; this one runs on without it",
+           qUtf16Printable(FPath + QStringLiteral(".lock")));
+    return false;
+}
+
 void LinuxInstanceChannel::join() {
     if (take_lock()) {
         hold();
         return;
     }
-    if (FGaveUp) return;
-    if (!FOlder) {
-        FOlder = new QLocalSocket(this);
-        connect(FOlder, &QLocalSocket::connected, this, [this] {
-            FUnreached.invalidate();
-            for (const QByteArray& bytes : FToOlder)
-                FOlder->write(bytes);
-            FOlder->flush();
-        });
-        connect(FOlder, &QLocalSocket::readyRead, this, &LinuxInstanceChannel::read_older);
-        // Gone or not there yet: try again, and take the channel if it is free.
-        connect(FOlder, &QLocalSocket::disconnected, this, &LinuxInstanceChannel::older_lost);
-        connect(FOlder, &QLocalSocket::errorOccurred, this, &LinuxInstanceChannel::older_lost);
-    }
-    if (FOlder->state() != QLocalSocket::UnconnectedState)
-        return; // a retry that came late: the socket already works on it
+    if (FGaveUp || FOlderFd >= 0) return; // a retry that came late: already connected
     FOlderInput.clear();
-    FOlder->connectToServer(FPath);
+    FOlderFd = connect_to(FPath);
+    // Gone or not there yet: try again, and take the channel if it is free.
+    if (FOlderFd < 0) return older_lost();
+    FOlder = notify_reads(FOlderFd, this);
+    connect(FOlder, &QSocketNotifier::activated, this, &LinuxInstanceChannel::read_older);
+    FUnreached.invalidate();
+    for (const QByteArray& bytes : FToOlder)
+        if (!send_whole(FOlderFd, bytes)) {
+            close_older();
+            return older_lost();
+        }
 }
 
 void LinuxInstanceChannel::hold() {
@@ -170,11 +283,7 @@ void LinuxInstanceChannel::hold() {
     FToOlder.clear();
     FRetry.stop();
     FGaveUp = false;
-    if (FOlder) {
-        FOlder->disconnect(this);
-        FOlder->deleteLater(); // this may run inside one of its signals
-        FOlder = nullptr;
-    }
+    close_older();
     listen();
     FTend.start();
 }
@@ -190,6 +299,13 @@ void LinuxInstanceChannel::older_lost() {
         give_up_joining();
 }
 
+void LinuxInstanceChannel::close_older() {
+    if (FOlder) retire(FOlder);
+    FOlder = nullptr;
+    if (FOlderFd >= 0) ::close(FOlderFd);
+    FOlderFd = -1;
+}
+
 void LinuxInstanceChannel::give_up_joining() {
     FUnreached.invalidate();
     if (take_lock()) {
@@ -198,11 +314,7 @@ void LinuxInstanceChannel::give_up_joining() {
     }
     FGaveUp = true;
     FToOlder.clear();
-    if (FOlder) {
-        FOlder->disconnect(this);
-        FOlder->deleteLater();
-        FOlder = nullptr;
-    }
+    close_older();
     qCInfo(lc_instance, "The instance holding %ls does not answer; this one runs on without it",
            qUtf16Printable(FPath));
     FTend.start();
@@ -217,6 +329,7 @@ void LinuxInstanceChannel::tend() {
         }
         return;
     }
+    if (!keep_lock()) return;
     if (listening() && is_socket_of(FPath, FSocketDevice, FSocketInode)) return;
     listen();
     if (listening())
@@ -234,11 +347,8 @@ void LinuxInstanceChannel::listen() {
                    qUtf16Printable(why));
         FListenError = why;
     };
-    sockaddr_un address{};
-    address.sun_family = AF_UNIX;
-    if (std::size_t(path.size()) >= sizeof address.sun_path)
-        return fail(QStringLiteral("the path is too long"), -1);
-    std::memcpy(address.sun_path, path.constData(), std::size_t(path.size()));
+    sockaddr_un address;
+    if (!address_of(FPath, &address)) return fail(QStringLiteral("the path is too long"), -1);
     const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
     if (fd < 0) return fail(error_text(errno), -1);
     // Whatever lies there was left by an instance that no longer holds the
@@ -253,6 +363,7 @@ void LinuxInstanceChannel::listen() {
     FSocketDevice = st.st_dev;
     FSocketInode = st.st_ino;
     FListenError.clear();
+    if (FSpare < 0) FSpare = spare_descriptor();
     FAccept = new QSocketNotifier(fd, QSocketNotifier::Read, this);
     connect(FAccept, &QSocketNotifier::activated, this, &LinuxInstanceChannel::accept_newer);
 }
@@ -264,10 +375,31 @@ void LinuxInstanceChannel::stop_listening() {
     FListenFd = -1;
 }
 
+LinuxInstanceChannel::Newer* LinuxInstanceChannel::oldest_unfinished() const {
+    const auto it = std::find_if(FNewer.begin(), FNewer.end(),
+                                 [](const std::unique_ptr<Newer>& newer) { return !newer->heard; });
+    return it == FNewer.end() ? nullptr : it->get();
+}
+
 // One connection for each call, so that between two the event loop reads what
 // the connections already accepted have sent.
 void LinuxInstanceChannel::accept_newer() {
-    const int fd = ::accept4(FListenFd, nullptr, nullptr, SOCK_NONBLOCK | SOCK_CLOEXEC);
+    const auto accept_one = [this] {
+        return ::accept4(FListenFd, nullptr, nullptr, SOCK_NONBLOCK | SOCK_CLOEXEC);
+    };
+    int fd = accept_one();
+    if (fd < 0 && (errno == EMFILE || errno == ENFILE)) {
+        // Out of descriptors: the spare one makes room, so that a newcomer is
+        // still answered; once it is spent, the oldest connection that has
+        // said nothing gives its own back for it first.
+        if (FSpare < 0)
+            if (Newer* silent = oldest_unfinished()) drop_newer(silent);
+        if (FSpare >= 0) {
+            ::close(FSpare);
+            FSpare = -1;
+        }
+        fd = accept_one();
+    }
     if (fd < 0) {
         const int error = errno;
         if (error == EAGAIN || error == EWOULDBLOCK || error == EINTR || error == ECONNABORTED)
@@ -281,65 +413,82 @@ void LinuxInstanceChannel::accept_newer() {
     }
     // Room for the newcomer: the oldest connection that has said nothing yet
     // goes first, then, past the overall cap, the oldest of all.
-    FNewer.removeIf([](const QPointer<QLocalSocket>& socket) { return !socket; });
-    qsizetype unfinished = 0;
-    QLocalSocket* oldest_unfinished = nullptr;
-    for (const QPointer<QLocalSocket>& socket : FNewer) {
-        if (!socket || socket->property("heard").toBool()) continue;
-        if (!oldest_unfinished) oldest_unfinished = socket;
-        ++unfinished;
-    }
-    if (unfinished >= max_unfinished) drop_newer(oldest_unfinished);
-    if (FNewer.size() >= max_newer) drop_newer(FNewer.first());
+    const auto unfinished = std::count_if(
+        FNewer.begin(), FNewer.end(), [](const std::unique_ptr<Newer>& n) { return !n->heard; });
+    if (unfinished >= max_unfinished) drop_newer(oldest_unfinished());
+    if (FNewer.size() >= std::size_t(max_newer)) drop_newer(FNewer.front().get());
 
-    auto* socket = new QLocalSocket(this);
-    if (!socket->setSocketDescriptor(fd)) {
-        ::close(fd);
-        delete socket;
-        return;
-    }
-    FNewer.append(socket);
-    connect(socket, &QLocalSocket::readyRead, this, [this, socket] { read_newer(socket); });
-    connect(socket, &QLocalSocket::disconnected, this, [this, socket] { drop_newer(socket); });
-    QTimer::singleShot(unfinished_ms, socket, [this, socket] {
-        if (!socket->property("heard").toBool()) drop_newer(socket);
-    });
+    auto newer = std::make_unique<Newer>();
+    newer->fd = fd;
+    newer->accepted_ms = FSince.elapsed();
+    newer->notifier = notify_reads(fd, this);
+    connect(newer->notifier, &QSocketNotifier::activated, this,
+            [this, n = newer.get()] { read_newer(n); });
+    FNewer.push_back(std::move(newer));
+    if (!FSilent.isActive()) FSilent.start(unfinished_ms);
 }
 
 // A newer instance sends one message, its announcement, in one piece; anything
-// else on its connection (too long, a second message) ends the connection.
-void LinuxInstanceChannel::read_newer(QLocalSocket* socket) {
-    const qint64 size = socket->bytesAvailable();
-    const QByteArray head = socket->peek(qint64(instance_message_size) + 4);
-    const std::optional<std::size_t> length =
-        instance_message_length(std::string_view(head.constData(), std::size_t(head.size())));
-    if (socket->property("heard").toBool() || (length && size > qint64(*length)) ||
-        (length && *length > max_instance_message_size)) {
-        drop_newer(socket);
-        return;
-    }
-    if (!length || size < qint64(*length)) return;
-    socket->setProperty("heard", true);
-    const QByteArray bytes = socket->read(qint64(*length));
-    if (const auto message = decode_instance_message(bytes.toStdString()); message && FReceive)
+// else on its connection (too long, a second message) ends the connection, and
+// so does its end.
+void LinuxInstanceChannel::read_newer(Newer* newer) {
+    char bytes[512];
+    const ssize_t got = ::recv(newer->fd, bytes, sizeof bytes, 0);
+    if (got < 0 && (errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR)) return;
+    if (got <= 0 || newer->heard) return drop_newer(newer);
+    newer->input.append(bytes, got);
+    const std::string_view input(newer->input.constData(), std::size_t(newer->input.size()));
+    const std::optional<std::size_t> length = instance_message_length(input);
+    if (length && (*length > max_instance_message_size || input.size() > *length))
+        return drop_newer(newer);
+    if (!length || input.size() < *length) return;
+    newer->heard = true;
+    if (const auto message = decode_instance_message(input); message && FReceive)
         FReceive(*message, InstancePeer::Newer);
 }
 
-void LinuxInstanceChannel::drop_newer(QLocalSocket* socket) {
-    if (!socket) return;
-    FNewer.removeAll(socket);
-    socket->disconnect(this);
-    socket->abort();
-    socket->deleteLater(); // this may run inside one of its signals
+void LinuxInstanceChannel::drop_newer(Newer* newer) {
+    const auto it =
+        std::find_if(FNewer.begin(), FNewer.end(),
+                     [newer](const std::unique_ptr<Newer>& n) { return n.get() == newer; });
+    if (it == FNewer.end()) return;
+    retire((*it)->notifier);
+    ::close((*it)->fd);
+    FNewer.erase(it);
+    if (FSpare < 0 && listening()) FSpare = spare_descriptor();
+}
+
+void LinuxInstanceChannel::drop_silent() {
+    const qint64 now = FSince.elapsed();
+    qint64 next = -1;
+    for (std::size_t i = 0; i < FNewer.size();) {
+        Newer* newer = FNewer[i].get();
+        const qint64 due = newer->accepted_ms + unfinished_ms;
+        if (!newer->heard && due <= now) {
+            drop_newer(newer);
+            continue;
+        }
+        if (!newer->heard && (next < 0 || due < next)) next = due;
+        ++i;
+    }
+    if (next >= 0) FSilent.start(int(next - now));
 }
 
 // The older instance may answer several times (once for every newcomer).
 void LinuxInstanceChannel::read_older() {
-    FOlderInput += FOlder->readAll();
-    while (FOlderInput.size() >= qsizetype(instance_message_size)) {
-        const QByteArray bytes = FOlderInput.left(instance_message_size);
+    char bytes[256];
+    const ssize_t got = ::recv(FOlderFd, bytes, sizeof bytes, 0);
+    if (got < 0 && (errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR)) return;
+    if (got <= 0) {
+        close_older();
+        return older_lost();
+    }
+    FOlderInput.append(bytes, got);
+    while (std::size_t(FOlderInput.size()) >= instance_message_size) {
+        const QByteArray message_bytes = FOlderInput.left(instance_message_size);
         FOlderInput.remove(0, instance_message_size);
-        if (const auto message = decode_instance_message(bytes.toStdString()); message && FReceive)
+        if (const auto message = decode_instance_message(message_bytes.toStdString());
+            message && FReceive)
             FReceive(*message, InstancePeer::Older);
     }
 }
@@ -348,24 +497,19 @@ void LinuxInstanceChannel::post(const InstanceMessage& message) {
     const std::string encoded = encode_instance_message(message);
     const QByteArray bytes(encoded.data(), qsizetype(encoded.size()));
     if (holds_channel()) {
-        const QList<QPointer<QLocalSocket>> newer = FNewer;
-        for (const QPointer<QLocalSocket>& socket : newer) {
-            if (socket && socket->state() == QLocalSocket::ConnectedState) {
-                socket->write(bytes);
-                socket->flush();
-            }
-        }
+        // A connection that takes nothing is ended through its own reading, so
+        // that none goes while a caller may be reading it.
+        for (const std::unique_ptr<Newer>& newer : FNewer)
+            if (!send_whole(newer->fd, bytes)) ::shutdown(newer->fd, SHUT_RDWR);
         return;
     }
     if (FPath.isEmpty() || FGaveUp) return;
     // Kept for a later connection too: an older instance that dropped this one
     // before reading it, or a new holder of the lock, must still hear it.
     FToOlder.push_back(bytes);
-    if (FOlder && FOlder->state() == QLocalSocket::ConnectedState) {
-        FOlder->write(bytes);
-        // Handed to the system at once: an instance that fails its start-up
-        // right after announcing itself still reaches the older one.
-        FOlder->flush();
+    if (FOlderFd >= 0 && !send_whole(FOlderFd, bytes)) {
+        close_older();
+        older_lost();
     }
 }
 

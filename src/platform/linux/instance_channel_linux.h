@@ -5,16 +5,14 @@
 
 #include <QByteArray>
 #include <QElapsedTimer>
-#include <QList>
 #include <QObject>
-#include <QPointer>
 #include <QString>
 #include <QTimer>
+#include <memory>
 #include <string>
 #include <sys/types.h>
 #include <vector>
 
-class QLocalSocket;
 class QSocketNotifier;
 
 namespace bkt {
@@ -49,17 +47,30 @@ public:
     QString socket_path() const { return FPath; }
 
 private:
+    // The connection of a newer instance, read until it has said its one message.
+    struct Newer {
+        int fd = -1;
+        QSocketNotifier* notifier = nullptr;
+        qint64 accepted_ms = 0; // on FSince
+        QByteArray input;
+        bool heard = false;
+    };
+
     bool take_lock();
+    bool keep_lock();
     void join();
     void hold();
     void older_lost();
+    void close_older();
     void give_up_joining();
     void tend();
     void listen();
     void stop_listening();
     void accept_newer();
-    void read_newer(QLocalSocket* socket);
-    void drop_newer(QLocalSocket* socket);
+    void read_newer(Newer* newer);
+    void drop_newer(Newer* newer);
+    void drop_silent();
+    Newer* oldest_unfinished() const;
     void read_older();
 
     QString FFolder;
@@ -72,23 +83,28 @@ private:
     QSocketNotifier* FAccept = nullptr;
     dev_t FSocketDevice = 0;
     ino_t FSocketInode = 0;
-    QString FListenError;                 // the last one logged, so a lasting fault is logged once
-    QList<QPointer<QLocalSocket>> FNewer; // in the order they came
+    QString FListenError; // the last one logged, so a lasting fault is logged once
+    std::vector<std::unique_ptr<Newer>> FNewer; // in the order they came
+    QElapsedTimer FSince;
+    QTimer FSilent; // closes the connections that said nothing in time
+    // Given up for a newcomer when no other descriptor is left.
+    int FSpare = -1;
 
     // Not holding it: the connection to the older instance.
-    QLocalSocket* FOlder = nullptr;
+    int FOlderFd = -1;
+    QSocketNotifier* FOlder = nullptr;
     QByteArray FOlderInput;
     std::vector<QByteArray> FToOlder; // sent again on every new connection
     QElapsedTimer FUnreached;         // runs while the older instance cannot be reached
     bool FGaveUp = false;             // then only the lock is watched
 
     QTimer FRetry; // reaching the older instance again
-    QTimer FTend;  // once a second: the socket while holding, else the lock
+    QTimer FTend;  // once a second: the lock and socket while holding, else the lock
 };
 
 // $XDG_RUNTIME_DIR when it is a folder of the user's closed to others, else a
-// folder "bkt" of the same kind in the user's cache folder, made when missing.
-// Empty when neither is usable.
+// folder "bkt" of the same kind in the user's cache folder, made when missing,
+// on a path that no other user can change. Empty when neither is usable.
 QString private_runtime_folder();
 
 } // namespace bkt

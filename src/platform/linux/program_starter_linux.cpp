@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "program_starter_linux.h"
 
+#include "error_text.h"
 #include "platform/log.h"
 
 #include <QString>
@@ -11,6 +12,7 @@
 #include <fcntl.h>
 #include <spawn.h>
 #include <sys/epoll.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
 #include <sys/wait.h>
@@ -50,10 +52,6 @@ QString shown(const std::string& bytes) {
         }
     }
     return out + QLatin1Char('"');
-}
-
-QString error_text(int error) {
-    return QString::fromLocal8Bit(std::strerror(error));
 }
 
 bool executable_file(const std::string& path) {
@@ -99,6 +97,16 @@ std::string start_folder(const std::string& directory) {
 
 long pidfd_open(pid_t pid) {
     return ::syscall(SYS_pidfd_open, pid, 0);
+}
+
+// The kernel hands out the lowest free number, so a descriptor numbered below
+// the soft limit less the reserve leaves the top of the table free for the
+// rest of the program.
+bool below_reserve(int fd) {
+    rlimit limit{};
+    if (::getrlimit(RLIMIT_NOFILE, &limit) != 0 || limit.rlim_cur == RLIM_INFINITY) return true;
+    return limit.rlim_cur > rlim_t(ChildReaper::descriptor_reserve) &&
+           rlim_t(fd) < limit.rlim_cur - rlim_t(ChildReaper::descriptor_reserve);
 }
 
 } // namespace
@@ -170,6 +178,11 @@ bool ChildReaper::watch(pid_t pid) {
     // The child is ours and not reaped, so its number cannot be reused yet.
     const int pidfd = static_cast<int>(pidfd_open(pid));
     if (pidfd < 0) return false;
+    if (!below_reserve(pidfd)) {
+        ::close(pidfd);
+        errno = EMFILE;
+        return false;
+    }
     epoll_event event{};
     event.events = EPOLLIN;
     event.data.fd = pidfd;
@@ -202,9 +215,12 @@ void ChildReaper::reap_ended() {
 }
 
 void ChildReaper::sweep() {
-    std::erase_if(FUnwatched, [this](pid_t pid) {
+    // Once one child finds no room, the others would not either.
+    bool room = true;
+    std::erase_if(FUnwatched, [this, &room](pid_t pid) {
         const pid_t r = ::waitpid(pid, nullptr, WNOHANG);
-        return r == pid || (r < 0 && errno == ECHILD) || watch(pid);
+        if (r == pid || (r < 0 && errno == ECHILD)) return true;
+        return room && (room = watch(pid));
     });
     if (FUnwatched.empty()) FSweep.stop();
 }

@@ -18,11 +18,16 @@ namespace bkt {
 // left nor the reaping of Qt's own processes is disturbed. Each child is
 // watched through a process file descriptor, all of them through one epoll
 // set, so a long list costs the event loop one notifier; a child that cannot
-// be watched so (no file descriptor left) is looked at once a second until it
-// has ended.
+// be watched so (no file descriptor to spare) is looked at once a second until
+// it has ended.
 class ChildReaper : public QObject {
     Q_OBJECT
 public:
+    // Descriptors below the soft limit that children never take, so that a
+    // long list of long-running programs leaves the rest of the program room
+    // to work (its link polls, its instance channel).
+    static constexpr int descriptor_reserve = 64;
+
     ChildReaper();
     ~ChildReaper() override;
     void adopt(pid_t pid);

@@ -4,6 +4,8 @@
 #include <QCoreApplication>
 #include <QDBusConnection>
 #include <QDBusMessage>
+#include <QDBusPendingCallWatcher>
+#include <QDBusPendingReply>
 #include <QDBusServiceWatcher>
 #include <QDBusVariant>
 #include <QGuiApplication>
@@ -42,29 +44,33 @@ QByteArray tray_selection_name() {
 
 } // namespace
 
-TrayWatch::TrayWatch(QObject* parent) : QObject(parent) {
+LinuxTrayWatch::LinuxTrayWatch(QObject* parent) : TrayWatch(parent) {
     QDBusConnection bus = QDBusConnection::sessionBus();
     if (bus.isConnected()) {
         FBusWatch = new QDBusServiceWatcher(watcher_service, bus,
-                                            QDBusServiceWatcher::WatchForRegistration, this);
+                                            QDBusServiceWatcher::WatchForRegistration |
+                                                QDBusServiceWatcher::WatchForUnregistration,
+                                            this);
         // A watcher takes its name a moment before it answers on it; items
         // that register in that moment are lost, so wait until it answers.
-        FWatcherReady.setInterval(50);
-        connect(&FWatcherReady, &QTimer::timeout, this, [this] {
-            if (!watcher_answers() && ++FWatcherPolls < 40) return;
-            FWatcherReady.stop();
-            emit watcher_restarted();
-            emit tray_arrived();
-        });
+        FWatcherRetry.setSingleShot(true);
+        FWatcherRetry.setInterval(50);
+        connect(&FWatcherRetry, &QTimer::timeout, this, &LinuxTrayWatch::ask_watcher);
         connect(FBusWatch, &QDBusServiceWatcher::serviceRegistered, this, [this] {
+            FWatcherStarting = true;
             FWatcherPolls = 0;
-            FWatcherReady.start();
+            ask_watcher();
         });
+        connect(FBusWatch, &QDBusServiceWatcher::serviceUnregistered, this,
+                [this] { FHost = false; });
         // From any sender: a host registers right after a new watcher, before
         // the bus connection has learnt who owns the watcher's name. The signal
-        // only prompts a check that asks the watcher itself.
+        // only prompts a question to the watcher itself.
         bus.connect(QString(), watcher_path, watcher_service,
-                    QStringLiteral("StatusNotifierHostRegistered"), this, SLOT(host_registered()));
+                    QStringLiteral("StatusNotifierHostRegistered"), this, SLOT(ask_watcher()));
+        ask_watcher();
+    } else {
+        FAnswered = true;
     }
     if (xcb_connection_t* c = x_connection()) {
         FManagerAtom = intern(c, "MANAGER");
@@ -73,38 +79,55 @@ TrayWatch::TrayWatch(QObject* parent) : QObject(parent) {
     }
 }
 
-TrayWatch::~TrayWatch() {
+LinuxTrayWatch::~LinuxTrayWatch() {
     if (FSelectionAtom != XCB_ATOM_NONE && QCoreApplication::instance())
         QCoreApplication::instance()->removeNativeEventFilter(this);
 }
 
-bool TrayWatch::session_bus() const {
-    return FBusWatch != nullptr;
-}
-
-bool TrayWatch::status_notifier_host() const {
-    return host_property().value_or(false);
-}
-
-bool TrayWatch::watcher_answers() const {
-    return host_property(250).has_value();
-}
-
-std::optional<bool> TrayWatch::host_property(int timeout_ms) const {
-    if (!FBusWatch) return std::nullopt;
+// Whether a host is registered, asked of the watcher without waiting: a
+// watcher that hangs must not hold up the menu.
+void LinuxTrayWatch::ask_watcher() {
+    if (FPending) {
+        FAskAgain = true;
+        return;
+    }
     QDBusMessage get = QDBusMessage::createMethodCall(
         watcher_service, watcher_path, QStringLiteral("org.freedesktop.DBus.Properties"),
         QStringLiteral("Get"));
     get << watcher_service << QStringLiteral("IsStatusNotifierHostRegistered");
     get.setAutoStartService(false);
-    // A watcher that hangs must not hold up the program for long.
-    const QDBusMessage reply = QDBusConnection::sessionBus().call(get, QDBus::Block, timeout_ms);
-    if (reply.type() != QDBusMessage::ReplyMessage || reply.arguments().isEmpty())
-        return std::nullopt;
-    return reply.arguments().first().value<QDBusVariant>().variant().toBool();
+    const int timeout_ms = FWatcherStarting ? 250 : 1000;
+    FPending =
+        new QDBusPendingCallWatcher(QDBusConnection::sessionBus().asyncCall(get, timeout_ms), this);
+    connect(FPending, &QDBusPendingCallWatcher::finished, this, &LinuxTrayWatch::take_answer);
 }
 
-bool TrayWatch::xembed_tray() const {
+void LinuxTrayWatch::take_answer(QDBusPendingCallWatcher* call) {
+    call->deleteLater();
+    FPending = nullptr;
+    const QDBusPendingReply<QDBusVariant> reply = *call;
+    const bool answers = !reply.isError();
+    FHost = answers && reply.value().variant().toBool();
+    const bool first = !FAnswered;
+    FAnswered = true;
+    if (FWatcherStarting) {
+        if (!answers && ++FWatcherPolls < 40) {
+            FWatcherRetry.start();
+            FAskAgain = false; // the retry asks anyway
+            if (first) emit tray_changed();
+            return;
+        }
+        FWatcherStarting = false;
+        emit watcher_restarted();
+    }
+    emit tray_changed();
+    if (FAskAgain) {
+        FAskAgain = false;
+        ask_watcher();
+    }
+}
+
+bool LinuxTrayWatch::xembed_tray() const {
     xcb_connection_t* c = x_connection();
     if (!c || FSelectionAtom == XCB_ATOM_NONE) return false;
     xcb_get_selection_owner_reply_t* reply =
@@ -114,20 +137,16 @@ bool TrayWatch::xembed_tray() const {
     return owned;
 }
 
-void TrayWatch::host_registered() {
-    emit tray_arrived();
-}
-
 // A tray that takes the selection announces itself to every client with a
 // MANAGER message on the root window.
-bool TrayWatch::nativeEventFilter(const QByteArray& type, void* message, qintptr*) {
+bool LinuxTrayWatch::nativeEventFilter(const QByteArray& type, void* message, qintptr*) {
     if (type != "xcb_generic_event_t") return false;
     const auto* event = static_cast<const xcb_generic_event_t*>(message);
     if ((event->response_type & 0x7f) != XCB_CLIENT_MESSAGE) return false;
     const auto* client = static_cast<const xcb_client_message_event_t*>(message);
     if (client->type == FManagerAtom && client->format == 32 &&
         client->data.data32[1] == FSelectionAtom)
-        emit tray_arrived();
+        emit tray_changed();
     return false;
 }
 

@@ -1,49 +1,47 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// Tells whether a notification area is there, and when one arrives: a
-// StatusNotifierItem watcher with a host on the session bus, or an XEmbed
-// tray on the X display.
+// The trays of a Linux desktop: a StatusNotifierItem watcher with a host on
+// the session bus, asked without waiting for its answer, or an XEmbed tray on
+// the X display.
 #pragma once
 
-#include <QAbstractNativeEventFilter>
-#include <QObject>
-#include <QTimer>
-#include <optional>
+#include "platform/tray_watch.h"
 
+#include <QAbstractNativeEventFilter>
+#include <QTimer>
+
+class QDBusPendingCallWatcher;
 class QDBusServiceWatcher;
 
 namespace bkt {
 
-class TrayWatch : public QObject, private QAbstractNativeEventFilter {
+class LinuxTrayWatch : public TrayWatch, private QAbstractNativeEventFilter {
     Q_OBJECT
 public:
-    explicit TrayWatch(QObject* parent = nullptr);
-    ~TrayWatch() override;
+    explicit LinuxTrayWatch(QObject* parent = nullptr);
+    ~LinuxTrayWatch() override;
 
-    // A StatusNotifierItem watcher that has a host registered with it.
-    bool status_notifier_host() const;
-    // An XEmbed tray: the owner of the display's system tray selection.
-    bool xembed_tray() const;
-    // Without a session bus no StatusNotifierItem tray can ever come.
-    bool session_bus() const;
-
-signals:
-    // A watcher or a host registered, or an XEmbed tray took the selection.
-    void tray_arrived();
-    // The watcher's name went away or came back: its items must register anew.
-    void watcher_restarted();
+    bool answered() const override { return FAnswered; }
+    bool status_notifier_host() const override { return FHost; }
+    bool xembed_tray() const override;
+    bool session_bus() const override { return FBusWatch != nullptr; }
 
 private slots:
-    void host_registered();
+    void ask_watcher();
 
 private:
     bool nativeEventFilter(const QByteArray& type, void* message, qintptr* result) override;
-    // The watcher's answer whether a host is registered; none while it does not answer.
-    std::optional<bool> host_property(int timeout_ms = 1000) const;
-    bool watcher_answers() const;
+    void take_answer(QDBusPendingCallWatcher* call);
 
     QDBusServiceWatcher* FBusWatch = nullptr;
-    QTimer FWatcherReady;
+    // The one question to the watcher on its way, if any.
+    QDBusPendingCallWatcher* FPending = nullptr;
+    bool FAskAgain = false;
+    bool FAnswered = false;
+    bool FHost = false;
+    // A new watcher took its name; asked until it answers.
+    bool FWatcherStarting = false;
     int FWatcherPolls = 0;
+    QTimer FWatcherRetry;
     quint32 FManagerAtom = 0;
     quint32 FSelectionAtom = 0;
 };

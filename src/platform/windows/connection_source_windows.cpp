@@ -30,7 +30,7 @@ const RasApi& ras_api() {
 
 } // namespace
 
-std::string WindowsConnectionSource::address() {
+std::optional<std::string> WindowsConnectionSource::address() {
     FInfo = {};
     const RasApi& api = ras_api();
     if (!api.enum_connections || !api.projection_info) return {};
@@ -54,6 +54,7 @@ std::string WindowsConnectionSource::address() {
     // This projection's layout has no room for the server's address.
     FInfo.interface_name = connection.szEntryName;
     FInfo.local_ip = projection.szIpAddress;
+    FInfo.kind = "ppp";
     return FInfo.local_ip;
 }
 

@@ -6,10 +6,11 @@
 namespace bkt {
 
 // The dial-up connection as the remote access service reports it: the first
-// active connection and the address that PPP negotiated on it.
+// active connection and the address that PPP negotiated on it. Its failed
+// answers count as no connection, as the service's rules have it.
 class WindowsConnectionSource : public ConnectionSource {
 public:
-    std::string address() override;
+    std::optional<std::string> address() override;
     ConnectionInfo connection() const override { return FInfo; }
 
 private:

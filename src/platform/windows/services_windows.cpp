@@ -5,6 +5,9 @@
 
 #include "platform/windows/connection_source_windows.h"
 #include "platform/windows/program_starter_windows.h"
+#include "platform/windows/save_ops_windows.h"
+
+#include <malloc.h>
 
 namespace bkt {
 
@@ -12,11 +15,25 @@ Services platform_services() {
     Services s;
     s.source = std::make_unique<WindowsConnectionSource>();
     s.starter = std::make_unique<WindowsProgramStarter>();
+    s.save_ops = std::make_unique<WindowsSaveOps>();
     return s;
 }
 
 std::unique_ptr<InstanceChannel> platform_instance_channel() {
     return nullptr;
+}
+
+const PathStyle& platform_path_style() {
+    return windows_style;
+}
+
+// Windows always has its notification area.
+TrayWatch* make_tray_watch(QObject*) {
+    return nullptr;
+}
+
+void release_free_memory() {
+    _heapmin();
 }
 
 } // namespace bkt

@@ -3,9 +3,109 @@
 #include "netns_main.h"
 #include "platform/linux/connection_source_linux.h"
 
+#include <QFile>
+#include <QScopeGuard>
+#include <QStandardPaths>
+#include <QTemporaryDir>
 #include <QTest>
+#include <cstdio>
+#include <cstring>
+#include <fcntl.h>
+#include <linux/netlink.h>
+#include <linux/rtnetlink.h>
 #include <memory>
+#include <net/if.h>
+#include <sys/resource.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
 #include <vector>
+
+namespace {
+
+QString answer_text(const std::optional<std::string>& address) {
+    return address ? QString::fromStdString(*address) : QStringLiteral("(no look)");
+}
+
+QString link_text(const bkt::ConnectionInfo& info) {
+    return QString::fromStdString(info.interface_name + ' ' + info.kind + ' ' + info.local_ip +
+                                  ' ' + info.remote_ip);
+}
+
+// Run as `TEST --look FOLDER`: one look of a source over that folder, printed
+// as "address|link", for a look made as another user or one that might block.
+int look(const char* net_class) {
+    bkt::LinuxConnectionSource source(net_class);
+    const std::optional<std::string> address = source.address();
+    std::printf("%s|%s\n", qPrintable(answer_text(address)),
+                qPrintable(link_text(source.connection())));
+    return 0;
+}
+
+// Uses up every descriptor while it lives: the soft limit goes down to the
+// lowest free one.
+class NoFreeDescriptors {
+public:
+    NoFreeDescriptors() {
+        getrlimit(RLIMIT_NOFILE, &FOld);
+        const int lowest = ::open("/dev/null", O_RDONLY | O_CLOEXEC);
+        ::close(lowest);
+        rlimit low = FOld;
+        low.rlim_cur = static_cast<rlim_t>(lowest);
+        FSet = lowest > 0 && setrlimit(RLIMIT_NOFILE, &low) == 0;
+    }
+    ~NoFreeDescriptors() { setrlimit(RLIMIT_NOFILE, &FOld); }
+    bool set() const { return FSet; }
+
+private:
+    rlimit FOld{};
+    bool FSet = false;
+};
+
+// Keeps the messages of the detector's category while it lives.
+class DetectorLog {
+public:
+    DetectorLog() {
+        FLines = &FKept;
+        FPrevious = qInstallMessageHandler(
+            [](QtMsgType, const QMessageLogContext& context, const QString& text) {
+                if (context.category && std::strcmp(context.category, "bkt.detector") == 0)
+                    *FLines << text;
+            });
+    }
+    ~DetectorLog() {
+        qInstallMessageHandler(FPrevious);
+        FLines = nullptr;
+    }
+    const QStringList& lines() const { return FKept; }
+
+private:
+    static inline QStringList* FLines = nullptr;
+    QStringList FKept;
+    QtMessageHandler FPrevious = nullptr;
+};
+
+// The source's socket for the kernel's link reports, found among this
+// process's descriptors by what it listens to; its address, nl_pid 0 if none.
+sockaddr_nl report_socket() {
+    sockaddr_nl found{};
+    for (int fd = 3; fd < 1024; ++fd) {
+        int domain = 0, protocol = -1;
+        socklen_t size = sizeof domain;
+        if (getsockopt(fd, SOL_SOCKET, SO_DOMAIN, &domain, &size) != 0 || domain != AF_NETLINK)
+            continue;
+        size = sizeof protocol;
+        sockaddr_nl local{};
+        socklen_t local_size = sizeof local;
+        if (getsockopt(fd, SOL_SOCKET, SO_PROTOCOL, &protocol, &size) == 0 &&
+            protocol == NETLINK_ROUTE &&
+            getsockname(fd, reinterpret_cast<sockaddr*>(&local), &local_size) == 0 &&
+            local.nl_groups == (RTMGRP_LINK | RTMGRP_IPV4_IFADDR))
+            found = local;
+    }
+    return found;
+}
+
+} // namespace
 
 class TestConnectionSourceLinux : public QObject {
     Q_OBJECT
@@ -14,61 +114,86 @@ private slots:
     void initTestCase() { QVERIFY(netlab::ip({"link", "set", "lo", "up"})); }
 
     void answers_data() {
-        // Links separated by ";", each "name type up|down [address ...]", an
-        // address being "local>peer", "local/label" or a bare "local". The
-        // link reported is "name local peer".
+        // Links separated by ";", each "name type up|down [address ...]", the
+        // type being ppp, rawip, tun (NONE) or ether, an address
+        // "local>peer", "local/label" or a bare "local". The link reported is
+        // "name kind local peer".
         QTest::addColumn<QString>("links");
         QTest::addColumn<QString>("expected");
         QTest::addColumn<QString>("link");
         QTest::newRow("loopback only") << ""
                                        << ""
-                                       << "  ";
+                                       << "   ";
         QTest::newRow("ppp up with address") << "ppp0 ppp up 192.0.2.1>192.0.2.2"
                                              << "192.0.2.1"
-                                             << "ppp0 192.0.2.1 192.0.2.2";
+                                             << "ppp0 ppp 192.0.2.1 192.0.2.2";
         QTest::newRow("ppp up without a peer") << "ppp0 ppp up 192.0.2.1"
                                                << "192.0.2.1"
-                                               << "ppp0 192.0.2.1 ";
+                                               << "ppp0 ppp 192.0.2.1 ";
         QTest::newRow("ppp up, still negotiating") << "ppp0 ppp up"
                                                    << ""
-                                                   << "  ";
+                                                   << "   ";
         QTest::newRow("ppp down with address") << "ppp0 ppp down 192.0.2.1>192.0.2.2"
                                                << ""
-                                               << "  ";
+                                               << "   ";
         QTest::newRow("two ppp links up")
             << "ppp0 ppp up 192.0.2.1>192.0.2.2;ppp1 ppp up 198.51.100.1>198.51.100.2"
             << ""
-            << "  ";
+            << "   ";
         QTest::newRow("two ppp links, one negotiating")
             << "ppp0 ppp up 192.0.2.1>192.0.2.2;ppp1 ppp up"
             << ""
-            << "  ";
+            << "   ";
         QTest::newRow("second ppp link down")
             << "ppp0 ppp down 192.0.2.1>192.0.2.2;ppp1 ppp up 198.51.100.1>198.51.100.2"
             << "198.51.100.1"
-            << "ppp1 198.51.100.1 198.51.100.2";
+            << "ppp1 ppp 198.51.100.1 198.51.100.2";
         QTest::newRow("tun link is not dial-up") << "tun0 tun up 192.0.2.1>192.0.2.2"
                                                  << ""
-                                                 << "  ";
+                                                 << "   ";
         QTest::newRow("tun beside ppp")
             << "tun0 tun up 203.0.113.1>203.0.113.2;ppp0 ppp up 192.0.2.1>192.0.2.2"
             << "192.0.2.1"
-            << "ppp0 192.0.2.1 192.0.2.2";
+            << "ppp0 ppp 192.0.2.1 192.0.2.2";
         QTest::newRow("renamed ppp link") << "dsl7 ppp up 192.0.2.1>192.0.2.2"
                                           << "192.0.2.1"
-                                          << "dsl7 192.0.2.1 192.0.2.2";
+                                          << "dsl7 ppp 192.0.2.1 192.0.2.2";
         QTest::newRow("first of two addresses")
             << "ppp0 ppp up 192.0.2.7>192.0.2.2 192.0.2.1>192.0.2.3"
             << "192.0.2.7"
-            << "ppp0 192.0.2.7 192.0.2.2";
+            << "ppp0 ppp 192.0.2.7 192.0.2.2";
         QTest::newRow("labelled second address is the same link")
             << "ppp0 ppp up 192.0.2.1>192.0.2.2 192.0.2.5/ppp0:1"
             << "192.0.2.1"
-            << "ppp0 192.0.2.1 192.0.2.2";
+            << "ppp0 ppp 192.0.2.1 192.0.2.2";
         QTest::newRow("labelled address beside a second link")
             << "ppp0 ppp up 192.0.2.1>192.0.2.2 192.0.2.5/ppp0:1;ppp1 ppp up"
             << ""
-            << "  ";
+            << "   ";
+        QTest::newRow("rawip up with address") << "wwan0 rawip up 192.0.2.1>192.0.2.2"
+                                               << "192.0.2.1"
+                                               << "wwan0 wwan 192.0.2.1 192.0.2.2";
+        QTest::newRow("rawip up without a peer") << "rmnet0 rawip up 192.0.2.1"
+                                                 << "192.0.2.1"
+                                                 << "rmnet0 wwan 192.0.2.1 ";
+        QTest::newRow("rawip up, still negotiating") << "wwan0 rawip up"
+                                                     << ""
+                                                     << "   ";
+        QTest::newRow("ppp and rawip up together")
+            << "ppp0 ppp up 192.0.2.1>192.0.2.2;wwan0 rawip up 198.51.100.1"
+            << ""
+            << "   ";
+        QTest::newRow("ppp beside a rawip link that is down")
+            << "ppp0 ppp up 192.0.2.1>192.0.2.2;wwan0 rawip down 198.51.100.1"
+            << "192.0.2.1"
+            << "ppp0 ppp 192.0.2.1 192.0.2.2";
+        QTest::newRow("rawip beside a tun link")
+            << "tun0 tun up 203.0.113.1;wwan0 rawip up 192.0.2.1"
+            << "192.0.2.1"
+            << "wwan0 wwan 192.0.2.1 ";
+        QTest::newRow("ethernet link is not dial-up") << "eth7 ether up 192.0.2.1/24"
+                                                      << ""
+                                                      << "   ";
     }
 
     void answers() {
@@ -79,7 +204,11 @@ private slots:
         for (const QString& description : links.split(';', Qt::SkipEmptyParts)) {
             const QStringList w = description.split(' ', Qt::SkipEmptyParts);
             QVERIFY(w.size() >= 3);
-            made.push_back(std::make_unique<netlab::Link>(w[0], w[1] == "ppp"));
+            const netlab::LinkType type = w[1] == "ppp"     ? netlab::LinkType::Ppp
+                                          : w[1] == "rawip" ? netlab::LinkType::RawIp
+                                          : w[1] == "tun"   ? netlab::LinkType::Tun
+                                                            : netlab::LinkType::Ether;
+            made.push_back(std::make_unique<netlab::Link>(w[0], type));
             netlab::Link& made_link = *made.back();
             QVERIFY2(made_link.ready(), qPrintable("link " + w[0] + " not made"));
             for (int i = 3; i < w.size(); ++i) {
@@ -96,11 +225,8 @@ private slots:
             if (w[2] == "up") QVERIFY(made_link.up());
         }
         bkt::LinuxConnectionSource source;
-        QCOMPARE(QString::fromStdString(source.address()), expected);
-        const bkt::ConnectionInfo info = source.connection();
-        QCOMPARE(QString::fromStdString(info.interface_name + ' ' + info.local_ip + ' ' +
-                                        info.remote_ip),
-                 link);
+        QCOMPARE(answer_text(source.address()), expected);
+        QCOMPARE(link_text(source.connection()), link);
     }
 
     void notifies_data() {
@@ -136,9 +262,9 @@ private slots:
             QVERIFY(netlab::ip(command.split(' ')));
         bkt::LinuxConnectionSource source;
         int calls = 0;
-        std::string seen = "(none)";
+        QString seen = "(none)";
         source.watch([&] {
-            if (calls++ == 0) seen = source.address();
+            if (calls++ == 0) seen = answer_text(source.address());
         });
         QTest::qWait(50);
         QCOMPARE(calls, 0); // nothing changed since it started watching
@@ -147,7 +273,7 @@ private slots:
         else
             QVERIFY(netlab::ip(action.split(' ')));
         QTRY_VERIFY_WITH_TIMEOUT(calls > 0, 10000);
-        QCOMPARE(QString::fromStdString(seen), expected);
+        QCOMPARE(seen, expected);
         source.watch(nullptr); // stops listening
         const int after = calls;
         QVERIFY(netlab::ip({"addr", "add", "127.0.0.2/8", "dev", "lo"}));
@@ -170,33 +296,201 @@ private slots:
         QVERIFY(link.ready());
         bkt::LinuxConnectionSource source;
         if (watching) source.watch([] {});
-        QCOMPARE(source.address(), std::string());
+        QCOMPARE(answer_text(source.address()), QString());
         QVERIFY(link.up());
-        QCOMPARE(source.address(), std::string()); // IPCP not done yet
+        QCOMPARE(answer_text(source.address()), QString()); // IPCP not done yet
         QVERIFY(link.add_address("192.0.2.1", "192.0.2.2"));
-        QCOMPARE(source.address(), std::string("192.0.2.1"));
-        QCOMPARE(source.address(), std::string("192.0.2.1"));
+        QCOMPARE(answer_text(source.address()), QString("192.0.2.1"));
+        QCOMPARE(answer_text(source.address()), QString("192.0.2.1"));
         QCOMPARE(source.connection().remote_ip, std::string("192.0.2.2"));
         {
             netlab::Link second("ppp1");
             QVERIFY(second.ready());
             QVERIFY(second.up());
-            QCOMPARE(source.address(), std::string()); // two links count as none
+            QCOMPARE(answer_text(source.address()), QString()); // two links count as none
         }
-        QCOMPARE(source.address(), std::string("192.0.2.1"));
+        QCOMPARE(answer_text(source.address()), QString("192.0.2.1"));
         QVERIFY(link.down());
-        QCOMPARE(source.address(), std::string());
+        QCOMPARE(answer_text(source.address()), QString());
         QCOMPARE(source.connection().interface_name, std::string());
         QVERIFY(link.up());
-        QCOMPARE(source.address(), std::string("192.0.2.1"));
+        QCOMPARE(answer_text(source.address()), QString("192.0.2.1"));
         QVERIFY(netlab::ip({"link", "set", "ppp0", "down"}));
         QVERIFY(netlab::ip({"link", "set", "ppp0", "name", "dsl0"}));
         QVERIFY(netlab::ip({"link", "set", "dsl0", "up"}));
-        QCOMPARE(source.address(), std::string("192.0.2.1"));
+        QCOMPARE(answer_text(source.address()), QString("192.0.2.1"));
         QCOMPARE(source.connection().interface_name, std::string("dsl0"));
+    }
+
+    void device_type_from_uevent_data() {
+        // wwan0 is an Ethernet-type link, up with an address and no peer, as a
+        // modem in 802.3 mode shows itself. Its uevent file lies in a folder of
+        // the test's own in place of /sys/class/net: the text given, or
+        // (none), (folder), or a FIFO, (fifo) or one with the text of a WWAN
+        // device waiting in it, (fifo: wwan). The look runs in a process of its own,
+        // as nobody where asked, and must end within seconds whatever it finds.
+        QTest::addColumn<QByteArray>("uevent");
+        QTest::addColumn<int>("mode");
+        QTest::addColumn<bool>("other_user");
+        QTest::addColumn<QString>("expected"); // "address|link"
+        const QByteArray wwan = "INTERFACE=wwan0\nIFINDEX=7\nDEVTYPE=wwan\n";
+        const QString counts = "192.0.2.1|wwan0 wwan 192.0.2.1 ";
+        const QString none = "|   ";
+        QTest::newRow("DEVTYPE=wwan") << wwan << 0644 << false << counts;
+        QTest::newRow("DEVTYPE=wwan on an unended last line")
+            << QByteArray("INTERFACE=wwan0\nDEVTYPE=wwan") << 0644 << false << counts;
+        QTest::newRow("DEVTYPE=wwan read by another user") << wwan << 0644 << true << counts;
+        QTest::newRow("DEVTYPE=wireguard")
+            << QByteArray("INTERFACE=wg0\nDEVTYPE=wireguard\n") << 0644 << false << none;
+        QTest::newRow("no uevent") << QByteArray("(none)") << 0 << false << none;
+        QTest::newRow("unreadable") << wwan << 0600 << true << none;
+        QTest::newRow("a FIFO") << QByteArray("(fifo)") << 0644 << false << none;
+        QTest::newRow("a FIFO that says DEVTYPE=wwan")
+            << QByteArray("(fifo: wwan)") << 0644 << false << none;
+        QTest::newRow("a folder") << QByteArray("(folder)") << 0755 << false << none;
+        QTest::newRow("odd: another type that begins alike")
+            << QByteArray("DEVTYPE=wwan0\n") << 0644 << false << none;
+        QTest::newRow("odd: CR LF") << QByteArray("DEVTYPE=wwan\r\n") << 0644 << false << none;
+        QTest::newRow("odd: past the first 4 KiB")
+            << QByteArray(5000, 'x') + "\n" + wwan << 0644 << false << none;
+    }
+
+    void device_type_from_uevent() {
+        QFETCH(QByteArray, uevent);
+        QFETCH(int, mode);
+        QFETCH(bool, other_user);
+        QFETCH(QString, expected);
+        const QByteArray wwan_text = "DEVTYPE=wwan\n";
+        if (other_user && QStandardPaths::findExecutable("setpriv").isEmpty())
+            QSKIP("no setpriv to look as another user");
+        netlab::Link link("wwan0", netlab::LinkType::Ether);
+        QVERIFY(link.ready());
+        QVERIFY(netlab::ip({"addr", "add", "192.0.2.1/24", "dev", "wwan0"}));
+        QVERIFY(link.up());
+        QTemporaryDir net_class;
+        QVERIFY(net_class.isValid());
+        QCOMPARE(::chmod(QFile::encodeName(net_class.path()).constData(), 0755), 0);
+        QVERIFY(QDir(net_class.path()).mkdir("wwan0"));
+        const QByteArray file = QFile::encodeName(net_class.filePath("wwan0/uevent"));
+        int fifo = -1;
+        const auto close_fifo = qScopeGuard([&fifo] {
+            if (fifo >= 0) ::close(fifo);
+        });
+        if (uevent.startsWith("(fifo")) {
+            QCOMPARE(::mkfifo(file.constData(), mode), 0);
+            if (uevent == "(fifo: wwan)") {
+                fifo = ::open(file.constData(), O_RDWR | O_NONBLOCK | O_CLOEXEC);
+                QVERIFY(fifo >= 0);
+                QCOMPARE(::write(fifo, wwan_text.constData(), wwan_text.size()), wwan_text.size());
+            }
+        } else if (uevent == "(folder)") {
+            QCOMPARE(::mkdir(file.constData(), mode), 0);
+        } else if (uevent != "(none)") {
+            QFile f(QFile::decodeName(file));
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            QCOMPARE(f.write(uevent), uevent.size());
+            f.close();
+            QCOMPARE(::chmod(file.constData(), mode), 0);
+        }
+        QProcess look;
+        look.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        const QStringList args{QCoreApplication::applicationFilePath(), "--look", net_class.path()};
+        if (other_user)
+            look.start("setpriv",
+                       QStringList{"--reuid=65534", "--regid=65534", "--clear-groups"} + args);
+        else
+            look.start(args[0], args.mid(1));
+        const bool ended = look.waitForFinished(10000);
+        if (!ended) {
+            look.kill();
+            look.waitForFinished(10000);
+        }
+        QVERIFY2(ended, "the look blocked");
+        QCOMPARE(look.exitCode(), 0);
+        QCOMPARE(QString::fromUtf8(look.readAllStandardOutput()), expected + "\n");
+    }
+
+    void a_failed_look_is_no_answer_data() {
+        QTest::addColumn<bool>("watching");
+        QTest::newRow("asking each time") << false;
+        QTest::newRow("watching") << true;
+    }
+
+    // Out of descriptors, the source cannot look: it says so instead of
+    // answering "no connection", keeps the link it last saw, and tells the
+    // log once per run of failed looks.
+    void a_failed_look_is_no_answer() {
+        QFETCH(bool, watching);
+        netlab::Link link("ppp0");
+        QVERIFY(link.ready());
+        QVERIFY(link.add_address("192.0.2.1", "192.0.2.2"));
+        QVERIFY(link.up());
+        bkt::LinuxConnectionSource source;
+        if (watching) source.watch([] {});
+        QCOMPARE(answer_text(source.address()), QString("192.0.2.1"));
+        DetectorLog log;
+        // Each run: a change, looks that fail, then one that sees the change.
+        const struct {
+            bool up;
+            QString kept, seen;
+        } runs[] = {{false, "ppp0 ppp 192.0.2.1 192.0.2.2", ""}, {true, "   ", "192.0.2.1"}};
+        for (const auto& run : runs) {
+            QVERIFY(run.up ? link.up() : link.down());
+            const qsizetype lines = log.lines().size();
+            {
+                NoFreeDescriptors none;
+                QVERIFY(none.set());
+                for (int poll = 0; poll < 3; ++poll)
+                    QCOMPARE(answer_text(source.address()), QString("(no look)"));
+                QCOMPARE(link_text(source.connection()), run.kept);
+            }
+            QCOMPARE(log.lines().size(), lines + 1);
+            QVERIFY2(log.lines().back().contains(QString::fromLocal8Bit(std::strerror(EMFILE))),
+                     qPrintable(log.lines().back()));
+            QCOMPARE(answer_text(source.address()), run.seen);
+            QCOMPARE(log.lines().size(), lines + 2); // and once more when it looks again
+        }
+    }
+
+    // Other processes can send to the source's socket too; only the kernel's
+    // reports count, whatever a message claims of itself.
+    void reports_from_processes_are_ignored() {
+        bkt::LinuxConnectionSource source;
+        int calls = 0;
+        source.watch([&] { ++calls; });
+        const sockaddr_nl target = report_socket();
+        QVERIFY2(target.nl_pid != 0, "the source's report socket not found");
+        const int forger = socket(AF_NETLINK, SOCK_RAW | SOCK_CLOEXEC, NETLINK_ROUTE);
+        QVERIFY(forger >= 0);
+        struct {
+            nlmsghdr header;
+            ifinfomsg link;
+        } report{};
+        report.header.nlmsg_len = sizeof report;
+        report.header.nlmsg_type = RTM_NEWLINK;
+        report.header.nlmsg_pid = 0; // "from the kernel"
+        report.link.ifi_family = AF_UNSPEC;
+        report.link.ifi_index = 1;
+        report.link.ifi_flags = IFF_UP;
+        sockaddr_nl to{};
+        to.nl_family = AF_NETLINK;
+        to.nl_pid = target.nl_pid;
+        const ssize_t sent =
+            sendto(forger, &report, sizeof report, 0, reinterpret_cast<sockaddr*>(&to), sizeof to);
+        ::close(forger);
+        QCOMPARE(sent, ssize_t(sizeof report)); // it reached the socket
+        QTest::qWait(200);
+        QCOMPARE(calls, 0);
+        // The kernel's own reports still come through.
+        QVERIFY(netlab::ip({"addr", "add", "127.0.0.2/8", "dev", "lo"}));
+        QTRY_VERIFY_WITH_TIMEOUT(calls > 0, 10000);
+        QVERIFY(netlab::ip({"addr", "del", "127.0.0.2/8", "dev", "lo"}));
     }
 };
 
-NETLAB_TEST_MAIN(TestConnectionSourceLinux)
+int main(int argc, char* argv[]) {
+    if (argc == 3 && std::strcmp(argv[1], "--look") == 0) return look(argv[2]);
+    return netlab::exec_in_private_netns<TestConnectionSourceLinux>(argc, argv);
+}
 
 #include "test_connection_source_linux.moc"

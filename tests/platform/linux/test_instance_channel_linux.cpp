@@ -7,10 +7,12 @@
 
 #include <QElapsedTimer>
 #include <QFileInfo>
-#include <QLocalSocket>
+#include <QRegularExpression>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTest>
 #include <algorithm>
+#include <cerrno>
 #include <cstring>
 #include <memory>
 #include <vector>
@@ -19,6 +21,7 @@
 #include <sys/file.h>
 #include <sys/resource.h>
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <sys/un.h>
 #include <unistd.h>
 
@@ -62,10 +65,33 @@ int hold_lock(const QTemporaryDir& dir) {
     return -1;
 }
 
-// Whether the other end has closed a connected socket.
+// Whether someone holds the lock file at `path`.
+bool locked(const QString& path) {
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDWR | O_CLOEXEC | O_NOFOLLOW);
+    if (fd < 0) return false;
+    const bool free = ::flock(fd, LOCK_EX | LOCK_NB) == 0;
+    ::close(fd);
+    return !free;
+}
+
+ino_t inode_of(const QString& path) {
+    struct stat st {};
+    return ::lstat(QFile::encodeName(path).constData(), &st) == 0 ? st.st_ino : 0;
+}
+
+// The next number the kernel hands out.
+int lowest_free_descriptor() {
+    const int fd = ::dup(0);
+    if (fd >= 0) ::close(fd);
+    return fd;
+}
+
+// Whether the other end has closed a connected socket (with bytes unread, a
+// local socket tells so as a reset).
 bool closed_by_peer(int fd) {
     char byte;
-    return ::recv(fd, &byte, 1, MSG_DONTWAIT) == 0;
+    const ssize_t got = ::recv(fd, &byte, 1, MSG_DONTWAIT);
+    return got == 0 || (got < 0 && errno == ECONNRESET);
 }
 
 } // namespace
@@ -135,6 +161,117 @@ private slots:
         // Taken in once there is room, and closed like any silent connection.
         QTRY_VERIFY(std::all_of(clients.fds.begin(), clients.fds.end(), closed_by_peer));
         QVERIFY(newcomer_heard(dir, heard, 8));
+    }
+
+    // A holder out of descriptors still takes a newcomer in and answers it,
+    // also behind connections that never speak, and then the next one.
+    void answers_when_out_of_descriptors() {
+        QTemporaryDir dir;
+        LinuxInstanceChannel holder(dir.path());
+        Heard heard;
+        QVERIFY(!holder.open(name, heard.receiver()));
+        Descriptors idle, newcomers;
+        for (int i = 0; i < 3; ++i)
+            idle.fds.push_back(::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0));
+        for (int i = 0; i < 2; ++i)
+            newcomers.fds.push_back(::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0));
+        const sockaddr_un address = address_of(holder.socket_path());
+        const auto connect_to_holder = [&address](int fd) {
+            return ::connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0;
+        };
+
+        rlimit saved{};
+        QCOMPARE(::getrlimit(RLIMIT_NOFILE, &saved), 0);
+        const auto restore = qScopeGuard([&] { ::setrlimit(RLIMIT_NOFILE, &saved); });
+        rlimit none = saved;
+        none.rlim_cur = rlim_t(lowest_free_descriptor());
+        QCOMPARE(::setrlimit(RLIMIT_NOFILE, &none), 0);
+        for (const int fd : idle.fds)
+            QVERIFY(connect_to_holder(fd));
+        for (std::uint32_t stamp = 1; stamp <= 2; ++stamp) {
+            const int fd = newcomers.fds[stamp - 1];
+            QVERIFY(connect_to_holder(fd));
+            const std::string announcement = bkt::encode_instance_message({0, stamp});
+            QCOMPARE(send_raw(fd, QByteArray::fromStdString(announcement)), 8);
+            QTRY_VERIFY(!heard.messages.empty() &&
+                        heard.messages.back().first == (InstanceMessage{0, stamp}));
+            holder.post({1, 100 + stamp});
+            char answer[8];
+            QVERIFY(QTest::qWaitFor(
+                [&] { return ::recv(fd, answer, sizeof answer, MSG_DONTWAIT) == ssize_t(8); }));
+            QCOMPARE(bkt::decode_instance_message(std::string_view(answer, 8)),
+                     std::optional<InstanceMessage>(InstanceMessage{1, 100 + stamp}));
+            ::shutdown(fd, SHUT_RDWR); // the newcomer ends
+        }
+    }
+
+    // Something that empties the folder takes the lock file with the socket;
+    // the holder locks a new one before it listens again, so a newcomer joins
+    // it instead of taking the channel.
+    void lost_lock_file_data() {
+        QTest::addColumn<bool>("socket_too");
+        QTest::addColumn<bool>("replaced");
+        QTest::newRow("folder emptied") << true << false;
+        QTest::newRow("lock file removed") << false << false;
+        QTest::newRow("lock file replaced") << false << true;
+    }
+
+    void lost_lock_file() {
+        QFETCH(bool, socket_too);
+        QFETCH(bool, replaced);
+        QTemporaryDir dir;
+        LinuxInstanceChannel holder(dir.path());
+        Heard heard;
+        QVERIFY(!holder.open(name, heard.receiver()));
+        const QString lock = holder.socket_path() + ".lock";
+        if (socket_too) QVERIFY(QFile::remove(holder.socket_path()));
+        QVERIFY(QFile::remove(lock));
+        if (replaced) {
+            QFile planted(lock);
+            QVERIFY(planted.open(QIODevice::WriteOnly));
+        }
+        QTest::ignoreMessage(QtInfoMsg, QRegularExpression("was lost; holding a new one"));
+        if (socket_too)
+            QTest::ignoreMessage(QtInfoMsg, QRegularExpression("listening on it again"));
+        QTRY_VERIFY(locked(lock) && QFile::exists(holder.socket_path()));
+        QVERIFY(holder.holds_channel());
+        QVERIFY(newcomer_heard(dir, heard, 12));
+    }
+
+    // Should another instance lock the new file first, that one holds the
+    // channel and the former holder stands aside until it is free again,
+    // sending the newcomers it kept on to try again.
+    void lock_file_lost_to_another_instance() {
+        QTemporaryDir dir;
+        LinuxInstanceChannel holder(dir.path());
+        Heard heard;
+        QVERIFY(!holder.open(name, heard.receiver()));
+        Descriptors waiting; // a newcomer that has announced itself
+        QVERIFY(connect_raw(holder.socket_path(), waiting));
+        QCOMPARE(send_raw(waiting.fds[0],
+                          QByteArray::fromStdString(bkt::encode_instance_message({0, 14}))),
+                 8);
+        QTRY_COMPARE(heard.messages.size(), std::size_t(1));
+        QVERIFY(QFile::remove(holder.socket_path()));
+        QVERIFY(QFile::remove(holder.socket_path() + ".lock"));
+        Descriptors rival{{hold_lock(dir)}};
+        QVERIFY(rival.fds[0] >= 0);
+        QVERIFY(listen_raw(holder.socket_path(), rival) >= 0);
+        QTest::ignoreMessage(QtInfoMsg, QRegularExpression("lost to another instance"));
+        QTRY_VERIFY(!holder.holds_channel());
+        QVERIFY(!holder.listening());
+        QVERIFY(closed_by_peer(waiting.fds[0])); // to try again, and find the rival
+        const ino_t rival_socket = inode_of(holder.socket_path());
+        QVERIFY(rival_socket != 0);
+        QTest::qWait(1500); // the rival's socket stays
+        QVERIFY(!holder.listening());
+        QCOMPARE(inode_of(holder.socket_path()), rival_socket);
+
+        for (const int fd : rival.fds)
+            ::close(fd);
+        rival.fds.clear();
+        QTRY_VERIFY(holder.holds_channel() && holder.listening());
+        QVERIFY(newcomer_heard(dir, heard, 13));
     }
 
     // An older instance that drops a connection before reading it (too many
@@ -219,25 +356,18 @@ private slots:
         const QList<QByteArray> garbage = {"abc", "hello, this is not a message of ours\n",
                                            QByteArray("\x00\x00\x00\x00\x01\x00\x00\x00\x00", 9),
                                            QByteArray(100000, '\xff')};
-        std::vector<std::unique_ptr<QLocalSocket>> sockets;
+        Descriptors strays;
         for (const QByteArray& bytes : garbage) {
-            auto socket = std::make_unique<QLocalSocket>();
-            socket->connectToServer(owner.socket_path());
-            QVERIFY(socket->waitForConnected(5000));
-            socket->write(bytes);
-            QVERIFY(socket->waitForBytesWritten(5000) || socket->bytesToWrite() == 0);
-            sockets.push_back(std::move(socket));
+            QVERIFY(connect_raw(owner.socket_path(), strays, SOCK_NONBLOCK));
+            QVERIFY(send_raw(strays.fds.back(), bytes) > 0);
         }
         // A message followed by more on the same connection ends that connection.
-        auto twice = std::make_unique<QLocalSocket>();
-        twice->connectToServer(owner.socket_path());
-        QVERIFY(twice->waitForConnected(5000));
-        twice->write(QByteArray("\x00\x00\x00\x00\x09\x00\x00\x00", 8));
-        twice->flush();
+        Descriptors twice;
+        QVERIFY(connect_raw(owner.socket_path(), twice));
+        QCOMPARE(send_raw(twice.fds[0], QByteArray("\x00\x00\x00\x00\x09\x00\x00\x00", 8)), 8);
         QTRY_COMPARE(heard.messages.size(), std::size_t(1));
-        twice->write("more");
-        twice->flush();
-        QTRY_COMPARE(twice->state(), QLocalSocket::UnconnectedState);
+        QCOMPARE(send_raw(twice.fds[0], "more"), 4);
+        QTRY_VERIFY(closed_by_peer(twice.fds[0]));
 
         // The channel still works for a real newcomer.
         bkt::LinuxInstanceChannel newcomer(dir.path());

@@ -8,6 +8,7 @@
 #include <QDir>
 #include <QFile>
 #include <QProcess>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTest>
 #include <fcntl.h>
@@ -53,6 +54,23 @@ int zombie_children(qint64 qt_own = 0) {
             ++zombies;
     }
     return zombies;
+}
+
+// The next number the kernel hands out.
+int lowest_free_descriptor() {
+    const int fd = ::open("/dev/null", O_RDONLY | O_CLOEXEC);
+    if (fd >= 0) ::close(fd);
+    return fd;
+}
+
+// How many descriptors this process could still open.
+int free_descriptors() {
+    std::vector<int> taken;
+    for (int fd; (fd = ::open("/dev/null", O_RDONLY | O_CLOEXEC)) >= 0;)
+        taken.push_back(fd);
+    for (const int fd : taken)
+        ::close(fd);
+    return int(taken.size());
 }
 
 using Bytes = QList<QByteArray>;
@@ -302,13 +320,11 @@ private slots:
         rlimit saved{};
         QVERIFY(getrlimit(RLIMIT_NOFILE, &saved) == 0);
         if (starved) {
-            // The lowest free descriptor is the next one the kernel hands
-            // out: below the limit, none is left.
-            const int lowest_free = ::open("/dev/null", O_RDONLY | O_CLOEXEC);
+            // Below the lowest free descriptor, none is left.
+            const int lowest_free = lowest_free_descriptor();
             QVERIFY(lowest_free >= 0);
-            ::close(lowest_free);
             rlimit tight = saved;
-            tight.rlim_cur = lowest_free;
+            tight.rlim_cur = rlim_t(lowest_free);
             QVERIFY(setrlimit(RLIMIT_NOFILE, &tight) == 0);
         }
         const int batch = 40;
@@ -326,6 +342,27 @@ private slots:
         const auto r = records();
         for (int i = 0; i < batch; ++i)
             QCOMPARE(r[i].raw_argv.value(1), QByteArray::number(i));
+    }
+
+    // More long-running children than the descriptor limit has room for: the
+    // rest of the program keeps its reserve, and every child is still reaped.
+    void long_running_children_leave_descriptors() {
+        const std::string sleep = bkt::find_on_path("sleep");
+        QVERIFY(!sleep.empty());
+        rlimit saved{};
+        QVERIFY(getrlimit(RLIMIT_NOFILE, &saved) == 0);
+        const auto restore = qScopeGuard([&] { setrlimit(RLIMIT_NOFILE, &saved); });
+        const int reserve = bkt::ChildReaper::descriptor_reserve;
+        rlimit low = saved;
+        low.rlim_cur = rlim_t(lowest_free_descriptor() + 2 * reserve);
+        QVERIFY(setrlimit(RLIMIT_NOFILE, &low) == 0);
+
+        for (int i = 0; i < 3 * reserve; ++i)
+            FStarter.open(sleep, "3", "");
+        QCOMPARE(FStarter.pending(), std::size_t(3 * reserve));
+        QVERIFY2(free_descriptors() >= reserve, QByteArray::number(free_descriptors()));
+        QTRY_COMPARE_WITH_TIMEOUT(FStarter.pending(), std::size_t(0), 60000);
+        QCOMPARE(zombie_children(), 0);
     }
 };
 

@@ -1,0 +1,33 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
+# The files of the core and of each platform folder. src/CMakeLists.txt builds
+# from these lists, and scripts/cross-windows.sh compiles the core and the
+# Windows folder from them, so its check sees what a Windows build compiles.
+
+# Standard C++ only, so the core is tested without Qt and builds for Windows too.
+set(bkt_core_sources
+  core/prgtable.cpp
+  core/inifile.cpp
+  core/pathrules.cpp
+  core/launch.cpp
+  core/detector.cpp
+  core/instance_message.cpp
+  core/startup.cpp
+  core/monotonic_clock.cpp
+  core/codepage.cpp
+)
+
+set(bkt_linux_sources
+  platform/linux/connection_source_linux.cpp
+  platform/linux/program_starter_linux.cpp
+  platform/linux/instance_channel_linux.cpp
+  platform/linux/services_linux.cpp
+  platform/linux/tray_watch_linux.cpp
+  platform/linux/save_ops_linux.cpp
+)
+
+set(bkt_windows_sources
+  platform/windows/connection_source_windows.cpp
+  platform/windows/program_starter_windows.cpp
+  platform/windows/services_windows.cpp
+  platform/windows/save_ops_windows.cpp
+)
