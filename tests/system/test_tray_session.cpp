@@ -62,7 +62,6 @@ bool registered() {
     return !own_item().isEmpty();
 }
 
-<<<<<<< HEAD
 // The object path of the menu our registered item offers its host.
 QString item_menu() {
     const QString item = own_item();
@@ -71,7 +70,8 @@ QString item_menu() {
                         QStringLiteral("org.kde.StatusNotifierItem"), QStringLiteral("Menu"))
         .value<QDBusObjectPath>()
         .path();
-=======
+}
+
 // Asked without running the event loop, so this process's tray watch hears
 // nothing of the answer's news until the test lets it.
 bool watcher_named() {
@@ -102,7 +102,6 @@ double stalled_share(int ms) {
     tick.start();
     QTest::qWait(ms);
     return double(stalled) / double(clock.elapsed());
->>>>>>> main
 }
 
 // The sizes of the pictures the item hands its host, read as a host reads them.
