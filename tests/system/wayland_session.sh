@@ -36,6 +36,20 @@ chmod 755 "$base/bkt"
 printf 'output HEADLESS-1 resolution 1024x768\n' >"$base/sway.conf"
 printf '{"position":"top","height":24,"modules-right":["tray"]}\n' >"$base/waybar.json"
 chmod 644 "$base/sway.conf" "$base/waybar.json"
+# Under the sanitizers the user's programs get the test's options and a copy of
+# the suppressions they can read.
+sanitizer_env=()
+if [ -n "${ASAN_OPTIONS:-}" ]; then
+    supp=$(printf '%s' "${LSAN_OPTIONS:-}" | sed -n 's/.*suppressions=\([^:]*\).*/\1/p')
+    lsan=${LSAN_OPTIONS:-}
+    if [ -n "$supp" ] && [ -f "$supp" ]; then
+        cp "$supp" "$base/lsan.supp" && chmod 644 "$base/lsan.supp"
+        lsan=${lsan//$supp/$base/lsan.supp}
+    fi
+    # As on an X display: the keyboard library's strndup() is not ours to report.
+    sanitizer_env=(ASAN_OPTIONS="$ASAN_OPTIONS:strict_string_checks=0:fast_unwind_on_malloc=0"
+                   LSAN_OPTIONS="$lsan")
+fi
 pids=()
 cleanup() {
     for p in "${pids[@]}"; do kill "$p" 2>/dev/null; done
@@ -54,7 +68,7 @@ exec_as_user() {
     exec setpriv --reuid="$user" --regid="$group" --clear-groups env -i PATH="$PATH" \
         XDG_RUNTIME_DIR="$run" HOME="$home" DBUS_SESSION_BUS_ADDRESS="unix:path=$run/bus" \
         WAYLAND_DISPLAY=wayland-1 QT_QPA_PLATFORM=wayland SWAYSOCK="$run/sway.sock" \
-        WLR_BACKENDS=headless WLR_LIBINPUT_NO_DEVICES=1 "$@"
+        WLR_BACKENDS=headless WLR_LIBINPUT_NO_DEVICES=1 "${sanitizer_env[@]}" "$@"
 }
 wait_for() { # seconds, command...
     local until=$((SECONDS + $1))
