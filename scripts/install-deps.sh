@@ -18,6 +18,7 @@ test_packages=(
   clang libclang-rt-14-dev
   sway waybar grim qt6-wayland
   debhelper lintian devscripts appstream man-db clang-format
+  g++-mingw-w64-x86-64-posix wine wine64 imagemagick
 )
 if [ "${1:-}" = "--test" ]; then
   packages+=("${test_packages[@]}")

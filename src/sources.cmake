@@ -23,6 +23,7 @@ set(bkt_linux_sources
   platform/linux/services_linux.cpp
   platform/linux/tray_watch_linux.cpp
   platform/linux/save_ops_linux.cpp
+  platform/linux/desktop_session_linux.cpp
 )
 
 set(bkt_windows_sources
@@ -30,4 +31,7 @@ set(bkt_windows_sources
   platform/windows/program_starter_windows.cpp
   platform/windows/services_windows.cpp
   platform/windows/save_ops_windows.cpp
+  platform/windows/desktop_session_windows.cpp
+  platform/windows/instance_channel_windows.cpp
+  platform/windows/text_windows.cpp
 )

@@ -117,6 +117,8 @@ bool TCoolTrayIcon::host_draws_menu() const {
 
 bool TCoolTrayIcon::in_tray() const {
     if (!FTray) return false;
+    // No watch: the system's notification area is always there.
+    if (!FWatch) return true;
     return host_draws_menu() ? FWatch->status_notifier_host() : FWatch->xembed_tray();
 }
 

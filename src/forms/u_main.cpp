@@ -76,15 +76,19 @@ void Tmain::initialize() {
     run_prgs_count = 0;
     pm_exit_on_connect->setChecked(true);
     pm_animeted_trayicon->setChecked(true);
-    exe_dir = FServices.exe_dir.empty() ? QCoreApplication::applicationDirPath().toStdString()
-                                        : FServices.exe_dir;
-    if (exe_dir.empty() || exe_dir.back() != '/') exe_dir += '/';
+    exe_dir = FServices.exe_dir.empty()
+                  ? QDir::toNativeSeparators(QCoreApplication::applicationDirPath()).toStdString()
+                  : FServices.exe_dir;
+    const char separator = static_cast<char>(QDir::separator().unicode());
+    if (exe_dir.empty() || exe_dir.back() != separator) exe_dir += separator;
     const std::string config_dir = FServices.config_dir.empty()
                                        ? bkt::config_home(qgetenv("XDG_CONFIG_HOME").toStdString(),
                                                           QDir::homePath().toStdString())
                                        : FServices.config_dir;
     const bool writable = QFileInfo(QString::fromStdString(exe_dir)).isWritable();
-    ini_path = bkt::settings_path(exe_dir, BKT_INSTALL_BINDIR, writable, config_dir);
+    ini_path = FServices.settings_beside_exe
+                   ? exe_dir + "bkt.ini"
+                   : bkt::settings_path(exe_dir, BKT_INSTALL_BINDIR, writable, config_dir);
     // An installed copy starts from the list beside it until it has one of its own.
     FSettings = bkt::SettingsFile(ini_path, exe_dir + "bkt.ini", FServices.save_ops.get());
     ini_load();

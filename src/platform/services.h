@@ -34,6 +34,8 @@ struct Services {
     std::string exe_dir;
     // Installed copies keep their settings here; empty means the user's own.
     std::string config_dir;
+    // The settings file always lies beside the executable, installed or not.
+    bool settings_beside_exe = false;
 };
 
 // The layers of the platform the program is built for.

@@ -1,14 +1,21 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "core/inifile.h"
 #include "core_test.h"
+
+#include <QCoreApplication>
+#ifdef _WIN32
+#include "platform/windows/save_ops_windows.h"
+using DiskOps = bkt::WindowsSaveOps;
+#else
 #include "platform/linux/save_ops_linux.h"
+using DiskOps = bkt::LinuxSaveOps;
+#endif
 
 #include <cerrno>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
-#include <unistd.h>
 #include <vector>
 
 namespace {
@@ -45,31 +52,31 @@ std::string read_bytes(const std::filesystem::path& p) {
 }
 
 std::filesystem::path scratch_dir(const char* name) {
-    auto dir =
-        std::filesystem::temp_directory_path() / ("bkt-test-" + std::to_string(::getpid())) / name;
+    auto dir = std::filesystem::temp_directory_path() /
+               ("bkt-test-" + std::to_string(QCoreApplication::applicationPid())) / name;
     std::filesystem::remove_all(dir);
     std::filesystem::create_directories(dir);
     return dir;
 }
 
-bkt::LinuxSaveOps disk;
+DiskOps disk;
 
 // Fails the chosen step of a save; the write can also stop half-way, as a full disk does.
-struct FaultySave : bkt::LinuxSaveOps {
+struct FaultySave : DiskOps {
     enum class Fault { Write, ShortWrite, Rename } fault;
     explicit FaultySave(Fault f) : fault(f) {}
     bkt::IoResult write_new_file(const std::string& path, std::string_view bytes,
                                  const bkt::FileFacts& old) override {
         if (fault == Fault::Write) return {EIO, "write"};
         if (fault == Fault::ShortWrite) {
-            LinuxSaveOps::write_new_file(path, bytes.substr(0, 10), old);
+            DiskOps::write_new_file(path, bytes.substr(0, 10), old);
             return {ENOSPC, "write"};
         }
-        return LinuxSaveOps::write_new_file(path, bytes, old);
+        return DiskOps::write_new_file(path, bytes, old);
     }
     bkt::IoResult rename_file(const std::string& from, const std::string& to) override {
         return fault == Fault::Rename ? bkt::IoResult{EXDEV, "rename"}
-                                      : LinuxSaveOps::rename_file(from, to);
+                                      : DiskOps::rename_file(from, to);
     }
 };
 

@@ -7,16 +7,11 @@ namespace bkt {
 
 namespace {
 
-struct RasApi {
-    ras::RasEnumConnectionsA_fn enum_connections = nullptr;
-    ras::RasGetProjectionInfoA_fn projection_info = nullptr;
-};
-
 // A machine without the service installed has no connections; the library
 // is looked up once and kept for the life of the process.
-const RasApi& ras_api() {
-    static const RasApi api = [] {
-        RasApi a;
+const ras::RasApi& system_ras_api() {
+    static const ras::RasApi api = [] {
+        ras::RasApi a;
         if (HMODULE lib = LoadLibraryA("rasapi32.dll")) {
             a.enum_connections = reinterpret_cast<ras::RasEnumConnectionsA_fn>(
                 reinterpret_cast<void*>(GetProcAddress(lib, "RasEnumConnectionsA")));
@@ -32,7 +27,7 @@ const RasApi& ras_api() {
 
 std::optional<std::string> WindowsConnectionSource::address() {
     FInfo = {};
-    const RasApi& api = ras_api();
+    const ras::RasApi& api = FApi ? *FApi : system_ras_api();
     if (!api.enum_connections || !api.projection_info) return {};
 
     // Room for one record only: with two connections the service answers

@@ -2,6 +2,7 @@
 #pragma once
 
 #include "core/detector.h"
+#include "platform/windows/ras_records.h"
 
 namespace bkt {
 
@@ -10,10 +11,13 @@ namespace bkt {
 // answers count as no connection, as the service's rules have it.
 class WindowsConnectionSource : public ConnectionSource {
 public:
+    // The service's own calls, or those given (which must outlive the source).
+    explicit WindowsConnectionSource(const ras::RasApi* api = nullptr) : FApi(api) {}
     std::optional<std::string> address() override;
     ConnectionInfo connection() const override { return FInfo; }
 
 private:
+    const ras::RasApi* FApi;
     ConnectionInfo FInfo;
 };
 

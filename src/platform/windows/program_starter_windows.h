@@ -8,7 +8,7 @@
 namespace bkt {
 
 // Opens a file through the shell's "Open" verb, shown normally, owned by the
-// given window.
+// given window. Stored texts that are not UTF-8 are read as Windows-1250.
 class WindowsProgramStarter : public ProgramStarter {
 public:
     explicit WindowsProgramStarter(HWND owner = nullptr) : FOwner(owner) {}

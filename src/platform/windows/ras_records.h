@@ -48,4 +48,11 @@ using RasEnumConnectionsA_fn = DWORD(WINAPI*)(RASCONNA* connections, DWORD* size
 using RasGetProjectionInfoA_fn = DWORD(WINAPI*)(HANDLE connection, DWORD projection, void* record,
                                                 DWORD* size);
 
+// The two calls of the service the connection source makes; none where the
+// service is not installed.
+struct RasApi {
+    RasEnumConnectionsA_fn enum_connections = nullptr;
+    RasGetProjectionInfoA_fn projection_info = nullptr;
+};
+
 } // namespace bkt::ras

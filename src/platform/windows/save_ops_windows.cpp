@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "platform/windows/save_ops_windows.h"
 
+#include "platform/windows/text_windows.h"
+
 #include <cerrno>
 #include <filesystem>
 #include <system_error>
@@ -85,11 +87,12 @@ WindowsSaveOps::~WindowsSaveOps() {
 }
 
 IoResult WindowsSaveOps::read_file(const std::string& path, std::size_t limit, std::string& bytes) {
-    const DWORD attributes = GetFileAttributesA(path.c_str());
+    const DWORD attributes = GetFileAttributesW(wide_text(path).c_str());
     if (attributes == INVALID_FILE_ATTRIBUTES) return error("open " + path);
     if (attributes & FILE_ATTRIBUTE_DIRECTORY) return {EINVAL, path + " is a directory"};
-    Handle file(CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
-                            OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+    Handle file(CreateFileW(wide_text(path).c_str(), GENERIC_READ,
+                            FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
+                            FILE_ATTRIBUTE_NORMAL, nullptr));
     if (!file.valid()) return error("open " + path);
     if (GetFileType(file.h) != FILE_TYPE_DISK) return {EINVAL, path + " is no regular file"};
     LARGE_INTEGER size{};
@@ -111,7 +114,7 @@ IoResult WindowsSaveOps::read_file(const std::string& path, std::size_t limit, s
 IoResult WindowsSaveOps::hold_folder(const std::string& path, FileFacts& facts) {
     release_folder();
     std::error_code ec;
-    const std::filesystem::path file(path);
+    const std::filesystem::path file(wide_text(path));
     if (file.has_parent_path()) std::filesystem::create_directories(file.parent_path(), ec);
 
     std::size_t cut = path.size();
@@ -121,19 +124,20 @@ IoResult WindowsSaveOps::hold_folder(const std::string& path, FileFacts& facts) 
     if (name.empty()) return {EISDIR, path + " is a directory"};
     const std::string folder = cut == 0 ? ".\\" : path.substr(0, cut);
     // Not shared for deletion: nobody renames the folder while it is held.
-    Handle held(CreateFileA(folder.c_str(), FILE_LIST_DIRECTORY, FILE_SHARE_READ | FILE_SHARE_WRITE,
-                            nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr));
+    Handle held(CreateFileW(wide_text(folder).c_str(), FILE_LIST_DIRECTORY,
+                            FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
+                            FILE_FLAG_BACKUP_SEMANTICS, nullptr));
     if (!held.valid()) return error("open the folder of " + path);
     const std::string at = folder + name;
     facts = FileFacts{at, name};
-    const DWORD attributes = GetFileAttributesA(at.c_str());
+    const DWORD attributes = GetFileAttributesW(wide_text(at).c_str());
     if (attributes == INVALID_FILE_ATTRIBUTES) {
         const DWORD code = GetLastError();
         if (code != ERROR_FILE_NOT_FOUND) return error("look at " + at, code);
     } else {
         if (attributes & FILE_ATTRIBUTE_DIRECTORY) return {EINVAL, at + " is a directory"};
         // Whoever could not have written the file in place must not replace it either.
-        Handle probe(CreateFileA(at.c_str(), GENERIC_WRITE,
+        Handle probe(CreateFileW(wide_text(at).c_str(), GENERIC_WRITE,
                                  FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
                                  OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
         if (!probe.valid()) return error("open " + at + " for writing");
@@ -154,7 +158,7 @@ IoResult WindowsSaveOps::write_new_file(const std::string& name, std::string_vie
                                         const FileFacts&) {
     const std::string at = FFolderPath + name;
     // The new file takes the folder's access rules, as the old one did.
-    Handle file(CreateFileA(at.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
+    Handle file(CreateFileW(wide_text(at).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
                             FILE_ATTRIBUTE_NORMAL, nullptr));
     if (!file.valid()) return error("create " + at);
     return write_all(file.h, bytes, at);
@@ -163,19 +167,19 @@ IoResult WindowsSaveOps::write_new_file(const std::string& name, std::string_vie
 IoResult WindowsSaveOps::rename_file(const std::string& from, const std::string& to) {
     const std::string source = FFolderPath + from;
     const std::string target = FFolderPath + to;
-    if (!MoveFileExA(source.c_str(), target.c_str(),
+    if (!MoveFileExW(wide_text(source).c_str(), wide_text(target).c_str(),
                      MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
         return error("rename " + source + " to " + target);
     return {};
 }
 
 void WindowsSaveOps::remove_file(const std::string& name) {
-    DeleteFileA((FFolderPath + name).c_str());
+    DeleteFileW(wide_text(FFolderPath + name).c_str());
 }
 
 IoResult WindowsSaveOps::open_in_place(const FileFacts& checked, std::uint64_t& size) {
-    Handle file(CreateFileA(checked.path.c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr,
-                            OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+    Handle file(CreateFileW(wide_text(checked.path).c_str(), GENERIC_WRITE, FILE_SHARE_READ,
+                            nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
     if (!file.valid()) return error("open " + checked.path + " for writing");
     if (GetFileType(file.h) != FILE_TYPE_DISK)
         return {EINVAL, checked.path + " is no regular file"};

@@ -1,9 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// The Windows layers that exist so far; help and the single-instance channel
-// are not written for Windows yet, and their absence is handled by the window.
 #include "platform/services.h"
 
+#include "platform/help_viewer.h"
 #include "platform/windows/connection_source_windows.h"
+#include "platform/windows/instance_channel_windows.h"
 #include "platform/windows/program_starter_windows.h"
 #include "platform/windows/save_ops_windows.h"
 
@@ -15,12 +15,15 @@ Services platform_services() {
     Services s;
     s.source = std::make_unique<WindowsConnectionSource>();
     s.starter = std::make_unique<WindowsProgramStarter>();
+    s.help = std::make_unique<DesktopHelpViewer>();
+    s.channel = platform_instance_channel();
     s.save_ops = std::make_unique<WindowsSaveOps>();
+    s.settings_beside_exe = true;
     return s;
 }
 
 std::unique_ptr<InstanceChannel> platform_instance_channel() {
-    return nullptr;
+    return std::make_unique<WindowsInstanceChannel>();
 }
 
 const PathStyle& platform_path_style() {

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "desktop_session.h"
+#include "platform/desktop_session.h"
 
 #include "platform/log.h"
 

@@ -1,0 +1,87 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "platform/windows/instance_channel_windows.h"
+
+#include "platform/log.h"
+#include "platform/windows/text_windows.h"
+
+#include <algorithm>
+
+namespace bkt {
+
+namespace {
+
+constexpr wchar_t window_class[] = L"BokartiInstanceChannel";
+
+bool register_class() {
+    WNDCLASSW wc{};
+    wc.lpfnWndProc = DefWindowProcW;
+    wc.hInstance = GetModuleHandleW(nullptr);
+    wc.lpszClassName = window_class;
+    return RegisterClassW(&wc) != 0 || GetLastError() == ERROR_CLASS_ALREADY_EXISTS;
+}
+
+} // namespace
+
+WindowsInstanceChannel::~WindowsInstanceChannel() {
+    if (FWindow) DestroyWindow(FWindow);
+}
+
+bool WindowsInstanceChannel::open(const std::string& name, Receiver receive) {
+    static const bool registered = register_class();
+    if (!registered) {
+        qCWarning(lc_instance, "cannot register the channel's window class (error %lu)",
+                  GetLastError());
+        return false;
+    }
+    FReceive = std::move(receive);
+    FMessageId = RegisterWindowMessageA(name.c_str());
+    const std::wstring title = wide_text(name);
+    const bool older = FindWindowW(window_class, title.c_str()) != nullptr;
+    // Top-level (a message-only window gets no broadcasts), never shown.
+    FWindow = CreateWindowExW(WS_EX_TOOLWINDOW, window_class, title.c_str(), WS_POPUP, 0, 0, 0, 0,
+                              nullptr, nullptr, GetModuleHandleW(nullptr), nullptr);
+    if (!FWindow) {
+        qCWarning(lc_instance, "cannot create the channel's window (error %lu)", GetLastError());
+        return older;
+    }
+    SetWindowLongPtrW(FWindow, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
+    SetWindowLongPtrW(FWindow, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&window_proc));
+    return older;
+}
+
+void WindowsInstanceChannel::post(const InstanceMessage& message) {
+    if (!FMessageId) return;
+    FSent.emplace_back(message.wparam, message.lparam);
+    if (FSent.size() > 8) FSent.pop_front();
+    // The message's own eight bytes: a token has no room in a window message.
+    PostMessageA(HWND_BROADCAST, FMessageId, message.wparam, message.lparam);
+}
+
+LRESULT CALLBACK WindowsInstanceChannel::window_proc(HWND window, UINT id, WPARAM wparam,
+                                                     LPARAM lparam) {
+    auto* channel =
+        reinterpret_cast<WindowsInstanceChannel*>(GetWindowLongPtrW(window, GWLP_USERDATA));
+    if (channel && id == channel->FMessageId && id != 0) {
+        channel->receive(wparam, lparam);
+        return 0;
+    }
+    return DefWindowProcW(window, id, wparam, lparam);
+}
+
+void WindowsInstanceChannel::receive(WPARAM wparam, LPARAM lparam) {
+    InstanceMessage message{static_cast<std::uint32_t>(wparam), static_cast<std::uint32_t>(lparam)};
+    const auto own =
+        std::find(FSent.begin(), FSent.end(), std::pair(message.wparam, message.lparam));
+    if (own != FSent.end()) {
+        FSent.erase(own);
+        return;
+    }
+    const std::string bytes = encode_instance_message(message);
+    if (const std::optional<InstanceMessage> known = decode_instance_message(bytes))
+        message = *known;
+    const InstancePeer from =
+        message.wparam == instance_answer ? InstancePeer::Older : InstancePeer::Newer;
+    if (FReceive) FReceive(message, from);
+}
+
+} // namespace bkt

@@ -1,0 +1,13 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace bkt {
+
+// A stored text as the system's wide calls take it: UTF-8 as it stands, any
+// other bytes read as Windows-1250, as the lists of ANSI programs hold them.
+std::wstring wide_text(std::string_view stored);
+
+} // namespace bkt

@@ -1,0 +1,205 @@
+#!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
+# The real bkt.exe, unzipped from its package into a folder of its own with a
+# list written by a Windows-1250 program, under Wine on a virtual display: the
+# splash for its time, the icon in Wine's system tray window, its menu opened
+# with a right-click, the program list and the about box, an option switched
+# (bkt.ini rewritten in CR LF, the list's bytes kept), "Futtatás" starting the
+# recorder with the list's parameters, a second start ending while the first
+# stays, the verbs of the command line, and "Kilépés". Wine's remote access
+# service knows no connections, so the launch is covered through "Futtatás".
+# Screenshots of every window go to SHOTS.
+#   wine_session.sh ZIP RECORDER.exe SHOTS
+set -uo pipefail
+zip=$1 recorder=$2 shots=$3
+here=$(cd "$(dirname "$0")" && pwd)
+wine_run=$here/../../scripts/wine-run.sh
+
+skip() {
+  echo "wine_session: skipped: $*"
+  exit 77
+}
+for tool in wine Xvfb xdotool import; do
+  command -v "$tool" >/dev/null || skip "$tool is not installed"
+done
+
+work=$(mktemp -d)
+pids=()
+cleanup() {
+  for p in "${pids[@]}"; do kill "$p" 2>/dev/null; done
+  WINEPREFIX=${BKT_WINEPREFIX:-} wineserver -k 2>/dev/null
+  rm -rf "$work"
+}
+trap cleanup EXIT
+
+failed=0
+fail() {
+  echo "wine_session: FAILED: $*"
+  failed=1
+}
+finish() {
+  for log in "$work"/*.log; do
+    [ -f "$log" ] || continue
+    echo "--- $(basename "$log")"
+    grep -v '^$' "$log" | tail -n 40
+  done
+  exit "$failed"
+}
+
+Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$work/display" 2>"$work/xvfb.log" &
+pids+=($!)
+for _ in $(seq 50); do [ -s "$work/display" ] && break; sleep 0.1; done
+[ -s "$work/display" ] || skip "Xvfb did not start"
+export DISPLAY=:$(head -n 1 "$work/display")
+
+# The prefix, made before anything is timed; a fresh Wine session on this display.
+bash "$wine_run" cmd /c exit 0 >"$work/boot.log" 2>&1 || exit $?
+export WINEPREFIX=${BKT_WINEPREFIX:-$HOME/.cache/bkt/wine}
+wineserver -k 2>/dev/null
+wineserver -w
+
+mkdir -p "$shots" "$work/app" "$work/records" "$work/Programok ő"
+rm -f "$shots"/*.png
+(cd "$work/app" && cmake -E tar xf "$zip") || { fail "cannot unzip $zip"; finish; }
+for f in bkt.exe bkt.html LICENSE; do
+  [ -f "$work/app/$f" ] || fail "the zip holds no $f"
+done
+cp "$recorder" "$work/Programok ő/rögzítő.exe"
+
+win() { WINEDEBUG=-all winepath -w "$1" 2>/dev/null; }
+# The names, as a Windows program of code page 1250 writes them.
+cp1250() { iconv -f UTF-8 -t WINDOWS-1250; }
+program_dir=$(win "$work/Programok ő" | cp1250)
+{
+  printf 'Csatlakozaskor kilepes=1\r\nAnimalt ikon a talcan=1\r\n\r\n'
+  printf '[%s]\r\n' "$(printf 'Levélolvasó' | cp1250)"
+  printf 'Fajl=%s\\%s\r\n' "$program_dir" "$(printf 'rögzítő.exe' | cp1250)"
+  printf 'Parancsok=%s\r\n' "$(printf -- '-név "árvíztűrő tükörfúrógép"' | cp1250)"
+  printf 'Konyvtar=%s\r\n' "$program_dir"
+  printf 'Futtatas=1\r\n'
+} >"$work/app/bkt.ini"
+list_bytes=$(tail -n +4 "$work/app/bkt.ini" | od -An -tx1 | tr -d ' \n')
+
+export BKT_RECORD_DIR
+BKT_RECORD_DIR=$(win "$work/records")
+
+visible() { xdotool search --onlyvisible --class "$1" 2>/dev/null; }
+shot() { import -window root "$shots/$1.png" 2>/dev/null || fail "no screenshot $1"; }
+wait_for() { # SECONDS COMMAND...: until the command succeeds
+  local until=$((SECONDS + $1))
+  shift
+  until "$@" >/dev/null 2>&1; do
+    [ $SECONDS -ge $until ] && return 1
+    sleep 0.1
+  done
+}
+records() { find "$work/records" -name '*.rec' | wc -l; }
+more_records_than() { [ "$(records)" -gt "$1" ]; }
+
+# --- start: the splash for its time, then the icon in Wine's tray window
+started=$(date +%s%N)
+bash "$wine_run" "$work/app/bkt.exe" >"$work/bkt.log" 2>&1 &
+first=$!
+pids+=("$first")
+wait_for 30 visible bkt.exe || { fail "no splash within 30 s"; finish; }
+shown=$(date +%s%N)
+shot splash
+wait_for 20 bash -c "! xdotool search --onlyvisible --class bkt.exe" || fail "the splash stays"
+gone=$(date +%s%N)
+splash_ms=$(((gone - shown) / 1000000))
+echo "wine_session: splash shown for $splash_ms ms ($(((shown - started) / 1000000)) ms after the start)"
+[ "$splash_ms" -ge 2500 ] || fail "the splash was shown for $splash_ms ms only"
+
+tray=
+for _ in $(seq 100); do
+  tray=$(xdotool search --onlyvisible --name '^Wine System Tray$' 2>/dev/null | head -n 1)
+  [ -n "$tray" ] && break
+  sleep 0.1
+done
+[ -n "$tray" ] || { fail "no Wine System Tray window"; shot no-tray; finish; }
+sleep 1
+shot tray
+
+# Opens the tray menu with a right-click and picks the item `$1` steps down.
+menu_pick() {
+  xdotool mousemove --window "$tray" 8 8 click 3
+  wait_for 10 visible bkt.exe || { fail "no menu after a right-click"; return 1; }
+  sleep 0.5
+  [ -n "${2:-}" ] && shot "$2"
+  for _ in $(seq "$1"); do xdotool key Down; sleep 0.1; done
+  xdotool key Return
+}
+window_named() { xdotool search --onlyvisible --name "^$1\$" 2>/dev/null | head -n 1; }
+
+# --- the program list: the Windows-1250 name shown, closed with Esc
+menu_pick 1 menu
+wait_for 10 window_named 'Futtatandó programok' || fail "the program list did not open"
+sleep 1
+shot programs
+list=$(window_named 'Futtatandó programok')
+[ -n "$list" ] && xdotool key --window "$list" Escape
+wait_for 10 bash -c "! xdotool search --onlyvisible --class bkt.exe" || fail "the list stays open"
+sleep 1
+after=$(tail -n +4 "$work/app/bkt.ini" | od -An -tx1 | tr -d ' \n')
+[ "$after" = "$list_bytes" ] || fail "closing the list changed the list's bytes"
+
+# --- the about box
+menu_pick 6
+wait_for 10 window_named 'Névjegy' || fail "the about box did not open"
+sleep 1
+shot about
+about=$(window_named 'Névjegy')
+[ -n "$about" ] && xdotool key --window "$about" Escape
+wait_for 10 bash -c "! xdotool search --onlyvisible --class bkt.exe" || fail "the about box stays"
+
+# --- an option switched: bkt.ini beside the exe, in CR LF, the list kept
+menu_pick 3
+wait_for 10 grep -q 'Animalt ikon a talcan=0' "$work/app/bkt.ini" ||
+  fail "switching the animation did not write bkt.ini"
+lines=$(wc -l <"$work/app/bkt.ini")
+crlf=$(grep -c $'\r$' "$work/app/bkt.ini")
+[ "$lines" -gt 0 ] && [ "$lines" = "$crlf" ] || fail "bkt.ini has $lines lines, $crlf of them in CR LF"
+after=$(tail -n +4 "$work/app/bkt.ini" | od -An -tx1 | tr -d ' \n')
+[ "$after" = "$list_bytes" ] || fail "saving the options changed the list's bytes"
+
+# --- "Futtatás": the recorder with the list's parameters, in its folder
+menu_pick 2
+wait_for 20 more_records_than 0 || fail "Futtatás started nothing"
+record=$(find "$work/records" -name '*.rec' | head -n 1)
+if [ -n "$record" ]; then
+  mapfile -d '' fields <"$record"
+  echo "wine_session: the recorder ran in ${fields[0]} as ${fields[1]}"
+  [ "${fields[0]}" = "$(win "$work/Programok ő")" ] || fail "started in ${fields[0]}"
+  [ "${fields[3]:-}" = "-név" ] && [ "${fields[4]:-}" = "árvíztűrő tükörfúrógép" ] ||
+    fail "the recorder got: ${fields[*]:2}"
+fi
+
+# --- a second start ends by itself; the first stays
+bash "$wine_run" "$work/app/bkt.exe" >"$work/second.log" 2>&1 &
+second=$!
+pids+=("$second")
+for _ in $(seq 300); do kill -0 "$second" 2>/dev/null || break; sleep 0.1; done
+if kill -0 "$second" 2>/dev/null; then
+  fail "the second start is still running after 30 s"
+else
+  wait "$second"
+  status=$?
+  [ "$status" = 0 ] || fail "the second start ended with $status"
+fi
+grep -q 'Another instance of the program is running' "$work/second.log" ||
+  fail "the second start did not hear the first"
+kill -0 "$first" 2>/dev/null || fail "the first instance ended with the second"
+
+# --- the verbs of the command line reach the first
+before=$(records)
+bash "$wine_run" "$work/app/bkt.exe" --run-now >"$work/run-now.log" 2>&1 ||
+  fail "--run-now ended with $?"
+wait_for 20 more_records_than "$before" || fail "--run-now started nothing"
+
+# --- "Kilépés" ends it
+menu_pick 7
+for _ in $(seq 200); do kill -0 "$first" 2>/dev/null || break; sleep 0.1; done
+kill -0 "$first" 2>/dev/null && fail "Kilépés did not end the program"
+
+echo "wine_session: screenshots in $shots: $(cd "$shots" && ls | tr '\n' ' ')"
+finish
