@@ -67,7 +67,7 @@ options=(-prefix "$prefix" -release -static -static-runtime
   -no-opengl -no-dbus -no-pkg-config -no-icu -no-openssl -no-zstd
   -qt-zlib -qt-pcre -qt-libpng -qt-harfbuzz -qt-doubleconversion -no-libjpeg -no-freetype
   -no-direct2d -no-feature-directwrite3 -no-feature-tabletevent -no-feature-sql
-  -no-feature-printsupport -no-feature-concurrent -no-feature-xml -no-feature-vulkan
+  -no-feature-network -no-feature-printsupport -no-feature-concurrent -no-feature-xml -no-feature-vulkan
   -no-feature-androiddeployqt
   -qt-host-path /usr --
   -DQT_HOST_PATH_CMAKE_DIR=/usr/lib/x86_64-linux-gnu/cmake

@@ -19,7 +19,7 @@ skip() {
   echo "wine_session: skipped: $*"
   exit 77
 }
-for tool in wine Xvfb xdotool import; do
+for tool in wine Xvfb openbox xdotool import; do
   command -v "$tool" >/dev/null || skip "$tool is not installed"
 done
 
@@ -51,6 +51,13 @@ pids+=($!)
 for _ in $(seq 50); do [ -s "$work/display" ] && break; sleep 0.1; done
 [ -s "$work/display" ] || skip "Xvfb did not start"
 export DISPLAY=:$(head -n 1 "$work/display")
+# A window manager while the splash is timed: without one Wine waits two
+# seconds for a hidden window to be withdrawn. The menu is then driven by the
+# keyboard with no window manager in the way.
+openbox --sm-disable >"$work/openbox.log" 2>&1 &
+openbox=$!
+pids+=("$openbox")
+sleep 1
 
 # The prefix, made before anything is timed; a fresh Wine session on this display.
 bash "$wine_run" cmd /c exit 0 >"$work/boot.log" 2>&1 || exit $?
@@ -108,7 +115,9 @@ wait_for 20 bash -c "! xdotool search --onlyvisible --class bkt.exe" || fail "th
 gone=$(date +%s%N)
 splash_ms=$(((gone - shown) / 1000000))
 echo "wine_session: splash shown for $splash_ms ms ($(((shown - started) / 1000000)) ms after the start)"
-[ "$splash_ms" -ge 2500 ] || fail "the splash was shown for $splash_ms ms only"
+# 3456 ms from its creation, less the moments before it shows.
+[ "$splash_ms" -ge 2800 ] && [ "$splash_ms" -le 4500 ] ||
+  fail "the splash was shown for $splash_ms ms"
 
 tray=
 for _ in $(seq 100); do
@@ -119,14 +128,17 @@ done
 [ -n "$tray" ] || { fail "no Wine System Tray window"; shot no-tray; finish; }
 sleep 1
 shot tray
+kill "$openbox"
+sleep 1
 
 # Opens the tray menu with a right-click and picks the item `$1` steps down.
 menu_pick() {
   xdotool mousemove --window "$tray" 8 8 click 3
-  wait_for 10 visible bkt.exe || { fail "no menu after a right-click"; return 1; }
+  wait_for 10 visible bkt.exe || { fail "no menu after a right-click"; shot no-menu; return 1; }
   sleep 0.5
   [ -n "${2:-}" ] && shot "$2"
   for _ in $(seq "$1"); do xdotool key Down; sleep 0.1; done
+  [ -n "${BKT_DEBUG_SHOTS:-}" ] && shot "pick-$1"
   xdotool key Return
 }
 window_named() { xdotool search --onlyvisible --name "^$1\$" 2>/dev/null | head -n 1; }
