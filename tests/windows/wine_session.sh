@@ -87,6 +87,11 @@ program_dir=$(win "$work/Programok ő" | cp1250)
 } >"$work/app/bkt.ini"
 list_bytes=$(tail -n +4 "$work/app/bkt.ini" | od -An -tx1 | tr -d ' \n')
 
+# Wine's browser: a script that writes down what it was asked to open.
+printf '#!/bin/sh\nprintf "%%s\\n" "$*" >>"%s/browser.txt"\n' "$work" >"$work/browser"
+chmod +x "$work/browser"
+wine reg add 'HKCU\Software\Wine\WineBrowser' /v Browsers /d "$work/browser" /f >/dev/null 2>&1
+
 export BKT_RECORD_DIR
 BKT_RECORD_DIR=$(win "$work/records")
 
@@ -207,6 +212,13 @@ before=$(records)
 bash "$wine_run" "$work/app/bkt.exe" --run-now >"$work/run-now.log" 2>&1 ||
   fail "--run-now ended with $?"
 wait_for 20 more_records_than "$before" || fail "--run-now started nothing"
+
+# --- "Súgó": bkt.html beside the exe at its topic, in the default browser
+# (Wine hands it to the browser its settings name: here a recorder)
+menu_pick 5
+wait_for 20 test -s "$work/browser.txt" || fail "Súgó opened no browser"
+echo "wine_session: the browser was asked for $(cat "$work/browser.txt" 2>/dev/null)"
+grep -q 'bkt\.html#1000$' "$work/browser.txt" 2>/dev/null || fail "help opened not at #1000"
 
 # --- "Kilépés" ends it
 menu_pick 7
