@@ -1,7 +1,6 @@
 # SPDX-License-Identifier: GPL-3.0-or-later
-# The files of the core and of each platform folder. src/CMakeLists.txt builds
-# from these lists, and scripts/cross-windows.sh compiles the core and the
-# Windows folder from them, so its check sees what a Windows build compiles.
+# The files of the core and of each platform folder, which src/CMakeLists.txt
+# builds from: the Linux program and bkt.exe differ only in their folder.
 
 # Standard C++ only, so the core is tested without Qt and builds for Windows too.
 set(bkt_core_sources

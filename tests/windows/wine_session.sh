@@ -153,8 +153,19 @@ menu_pick 1 menu
 wait_for 10 window_named 'Futtatandó programok' || fail "the program list did not open"
 sleep 1
 shot programs
+# The entry, changed nothing: its fields show the Windows-1250 texts decoded.
 list=$(window_named 'Futtatandó programok')
-[ -n "$list" ] && xdotool key --window "$list" Escape
+xdotool key --window "$list" alt+d
+wait_for 10 window_named 'Futtatandó programok - Program módosítása' ||
+  fail "Módosítás opened no entry dialog"
+sleep 1
+shot entry
+entry=$(window_named 'Futtatandó programok - Program módosítása')
+# "Mégsem", clicked: the dialog's layout is fixed.
+[ -n "$entry" ] && xdotool mousemove --window "$entry" 264 197 click 1
+wait_for 10 bash -c "! xdotool search --onlyvisible --name 'Program módosítása'" ||
+  fail "the entry dialog stays open"
+xdotool key --window "$list" Escape
 wait_for 10 bash -c "! xdotool search --onlyvisible --class bkt.exe" || fail "the list stays open"
 sleep 1
 after=$(tail -n +4 "$work/app/bkt.ini" | od -An -tx1 | tr -d ' \n')
