@@ -14,16 +14,7 @@ if [ -f "$stamp" ]; then
   exit 0
 fi
 
-packages=(g++-mingw-w64-x86-64-posix cmake ninja-build perl dpkg-dev qt6-base-dev qt6-base-dev-tools)
-missing=()
-for p in "${packages[@]}"; do
-  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
-done
-if [ ${#missing[@]} -gt 0 ]; then
-  export DEBIAN_FRONTEND=noninteractive
-  apt-get update
-  apt-get install -y --no-install-recommends "${missing[@]}"
-fi
+bash "$here/scripts/install-deps.sh" --windows
 
 work=${BKT_QT_WORK:-$(dirname "$prefix")/qt-windows-work}
 mkdir -p "$work"

@@ -3,6 +3,7 @@
 # Installs what building, running and testing Bokarti needs on Debian 12.
 #   install-deps.sh          build and run
 #   install-deps.sh --test   also everything the test suite uses
+#   install-deps.sh --windows  what building Qt for Windows and bkt.exe needs
 set -euo pipefail
 
 packages=(
@@ -18,11 +19,14 @@ test_packages=(
   clang libclang-rt-14-dev
   sway waybar grim qt6-wayland
   debhelper lintian devscripts appstream man-db clang-format
-  g++-mingw-w64-x86-64-posix wine wine64 imagemagick
+  wine wine64 imagemagick
 )
-if [ "${1:-}" = "--test" ]; then
-  packages+=("${test_packages[@]}")
-fi
+# Debian's qt6-base source, cross-built with mingw-w64 and the host's Qt tools.
+windows_packages=(g++-mingw-w64-x86-64-posix qt6-base-dev-tools perl dpkg-dev)
+case "${1:-}" in
+  --test) packages+=("${test_packages[@]}" "${windows_packages[@]}") ;;
+  --windows) packages+=("${windows_packages[@]}") ;;
+esac
 
 missing=()
 for p in "${packages[@]}"; do
