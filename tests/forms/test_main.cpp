@@ -17,6 +17,12 @@
 #include <QTest>
 #include <memory>
 
+// A clock two seconds further on at every reading: a splash wait ends at once.
+struct LateClock : bkt::MonotonicClock {
+    mutable long long t = 0;
+    std::chrono::milliseconds now() const override { return std::chrono::milliseconds(t += 2000); }
+};
+
 class TestMain : public QObject {
     Q_OBJECT
 
@@ -207,12 +213,7 @@ private slots:
     void splash_wait_switches_the_menu_on() {
         MainFixture fx;
         Tmain w(fx.services());
-        struct Late : bkt::MonotonicClock {
-            mutable long long t = 0;
-            std::chrono::milliseconds now() const override {
-                return std::chrono::milliseconds(t += 2000);
-            }
-        } clock;
+        LateClock clock;
         Tsplash splash(clock);
         w.follow_splash(&splash);
         QVERIFY(!w.pm_tray->AutoPopup());
@@ -246,12 +247,7 @@ private slots:
         if (answered)
             fx.channel->receive({bkt::instance_answer, w.singleins->TimeStamp() - 1},
                                 bkt::InstancePeer::Older);
-        struct Late : bkt::MonotonicClock {
-            mutable long long t = 0;
-            std::chrono::milliseconds now() const override {
-                return std::chrono::milliseconds(t += 2000);
-            }
-        } clock;
+        LateClock clock;
         Tsplash splash(clock);
         w.follow_splash(&splash);
         splash.close();

@@ -9,14 +9,7 @@ for tool in openbox xwininfo; do
   command -v "$tool" >/dev/null || { echo "SKIP: $tool is missing (openbox, x11-utils)"; exit 77; }
 done
 fail() { echo "FAIL: $*"; exit 1; }
-wait_for() { # seconds, command...
-  local until=$((SECONDS + $1))
-  shift
-  until "$@"; do
-    [ $SECONDS -ge $until ] && return 1
-    sleep 0.2
-  done
-}
+source "$(dirname "$0")/../support/wait_for.sh"
 lists() { xwininfo -root -tree | grep -c '"Futtatandó programok"'; }
 has_lists() { [ "$(lists)" = "$1" ]; }
 

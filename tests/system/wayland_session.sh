@@ -70,14 +70,7 @@ exec_as_user() {
         WAYLAND_DISPLAY=wayland-1 QT_QPA_PLATFORM=wayland SWAYSOCK="$run/sway.sock" \
         WLR_BACKENDS=headless WLR_LIBINPUT_NO_DEVICES=1 "${sanitizer_env[@]}" "$@"
 }
-wait_for() { # seconds, command...
-    local until=$((SECONDS + $1))
-    shift
-    until "$@"; do
-        [ $SECONDS -ge $until ] && return 1
-        sleep 0.2
-    done
-}
+source "$(dirname "$0")/../support/wait_for.sh"
 rss_kb() { awk '/^VmRSS/ {print $2}' "/proc/$1/status"; }
 tree() { as_user swaymsg -s "$run/sway.sock" -t get_tree; }
 list_open() { tree | grep -q '"name": "Futtatandó programok"'; }

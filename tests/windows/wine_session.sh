@@ -97,14 +97,7 @@ BKT_RECORD_DIR=$(win "$work/records")
 
 visible() { xdotool search --onlyvisible --class "$1" 2>/dev/null; }
 shot() { import -window root "$shots/$1.png" 2>/dev/null || fail "no screenshot $1"; }
-wait_for() { # SECONDS COMMAND...: until the command succeeds
-  local until=$((SECONDS + $1))
-  shift
-  until "$@" >/dev/null 2>&1; do
-    [ $SECONDS -ge $until ] && return 1
-    sleep 0.1
-  done
-}
+source "$here/../support/wait_for.sh"
 records() { find "$work/records" -name '*.rec' | wc -l; }
 more_records_than() { [ "$(records)" -gt "$1" ]; }
 

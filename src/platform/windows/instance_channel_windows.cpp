@@ -9,25 +9,21 @@
 namespace bkt {
 
 namespace {
-
 constexpr wchar_t window_class[] = L"BokartiInstanceChannel";
-
-bool register_class() {
-    WNDCLASSW wc{};
-    wc.lpfnWndProc = DefWindowProcW;
-    wc.hInstance = GetModuleHandleW(nullptr);
-    wc.lpszClassName = window_class;
-    return RegisterClassW(&wc) != 0 || GetLastError() == ERROR_CLASS_ALREADY_EXISTS;
 }
-
-} // namespace
 
 WindowsInstanceChannel::~WindowsInstanceChannel() {
     if (FWindow) DestroyWindow(FWindow);
 }
 
 bool WindowsInstanceChannel::open(const std::string& name, Receiver receive) {
-    static const bool registered = register_class();
+    static const bool registered = [] {
+        WNDCLASSW wc{};
+        wc.lpfnWndProc = &window_proc;
+        wc.hInstance = GetModuleHandleW(nullptr);
+        wc.lpszClassName = window_class;
+        return RegisterClassW(&wc) != 0 || GetLastError() == ERROR_CLASS_ALREADY_EXISTS;
+    }();
     if (!registered) {
         qCWarning(lc_instance, "cannot register the channel's window class (error %lu)",
                   GetLastError());
@@ -45,7 +41,6 @@ bool WindowsInstanceChannel::open(const std::string& name, Receiver receive) {
         return older;
     }
     SetWindowLongPtrW(FWindow, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
-    SetWindowLongPtrW(FWindow, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&window_proc));
     return older;
 }
 
