@@ -19,7 +19,7 @@ test_packages=(
   clang libclang-rt-14-dev
   sway waybar grim qt6-wayland
   debhelper lintian devscripts appstream man-db clang-format
-  wine wine64 imagemagick
+  wine wine64 imagemagick ccache
 )
 # Debian's qt6-base source, cross-built with mingw-w64 and the host's Qt tools.
 windows_packages=(g++-mingw-w64-x86-64-posix qt6-base-dev-tools perl dpkg-dev)
@@ -34,6 +34,8 @@ for p in "${packages[@]}"; do
 done
 if [ ${#missing[@]} -gt 0 ]; then
   export DEBIAN_FRONTEND=noninteractive
-  apt-get update
-  apt-get install -y --no-install-recommends "${missing[@]}"
+  # A desktop's update service may hold the package manager's lock at login.
+  wait_lock=(-o DPkg::Lock::Timeout=600)
+  apt-get "${wait_lock[@]}" update
+  apt-get "${wait_lock[@]}" install -y --no-install-recommends "${missing[@]}"
 fi

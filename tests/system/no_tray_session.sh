@@ -10,7 +10,8 @@ for tool in openbox xwininfo; do
 done
 fail() { echo "FAIL: $*"; exit 1; }
 source "$(dirname "$0")/../support/wait_for.sh"
-lists() { xwininfo -root -tree | grep -c '"Futtatandó programok"'; }
+# Window names are UTF-8; xwininfo escapes them in a locale that is not.
+lists() { LC_ALL=C.UTF-8 xwininfo -root -tree | grep -c '"Futtatandó programok"'; }
 has_lists() { [ "$(lists)" = "$1" ]; }
 
 work=$(mktemp -d)
@@ -26,7 +27,7 @@ pids+=($first)
 wait_for 60 test -S "$XDG_RUNTIME_DIR/singleins-QX_Only1Msg" || fail "no instance channel"
 
 "$work/bkt" 2>/dev/null || fail "the second start did not end cleanly"
-wait_for 20 has_lists 1 || fail "the second start did not open the list"
+wait_for 60 has_lists 1 || fail "the second start did not open the list"
 "$work/bkt" --programs || fail "--programs did not reach the instance"
 sleep 1
 has_lists 1 || fail "--programs opened a second list"

@@ -394,7 +394,8 @@ private slots:
         }
         QProcess look;
         look.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        const QStringList args{QCoreApplication::applicationFilePath(), "--look", net_class.path()};
+        // Its own path as the build wrote it: a machine may not tell a process where it lies.
+        const QStringList args{QStringLiteral(BKT_SELF), "--look", net_class.path()};
         if (other_user)
             look.start("setpriv",
                        QStringList{"--reuid=65534", "--regid=65534", "--clear-groups"} + args);
