@@ -3,6 +3,7 @@
 
 #include "core/pathrules.h"
 #include "form_style.h"
+#include "platform/services.h"
 #include "screen_centre.h"
 
 #include <QAbstractFileIconProvider>
@@ -17,13 +18,13 @@
 #include <QPushButton>
 #include <QShowEvent>
 #include <QSortFilterProxyModel>
-#include <QStandardPaths>
 #include <QTreeView>
 
 namespace {
 
 bool is_self_or_below(const QString& folder, const QString& path) {
-    if (path == folder) return true;
+    // The computer itself, above its drives, holds everything.
+    if (folder.isEmpty() || path == folder) return true;
     const QString prefix = folder.endsWith('/') ? folder : folder + '/';
     return path.startsWith(prefix);
 }
@@ -103,7 +104,7 @@ public:
         ok->setGeometry(152, 270, 75, 23);
         ok->setDefault(true);
         ok->setEnabled(false);
-        cancel = new QPushButton(QStringLiteral("Mégse"), this);
+        cancel = new QPushButton(QStringLiteral("Mégsem"), this);
         cancel->setObjectName(QStringLiteral("cancel"));
         cancel->setGeometry(233, 270, 75, 23);
         connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
@@ -159,37 +160,10 @@ QString existing_folder(const QString& path) {
 namespace bkt {
 
 QString root_folder_path(TSHFolders root) {
-    using SP = QStandardPaths;
-    QString folder;
-    switch (root) {
-    case foPrograms:
-    case foStartMenu:
-        folder = SP::writableLocation(SP::ApplicationsLocation);
-        break;
-    case foPersonal:
-        folder = SP::writableLocation(SP::DocumentsLocation);
-        break;
-    case foStartup:
-        folder = SP::writableLocation(SP::GenericConfigLocation) + QStringLiteral("/autostart");
-        break;
-    case foRecycleBin:
-        folder = SP::writableLocation(SP::GenericDataLocation) + QStringLiteral("/Trash");
-        break;
-    case foDesktopDirectory:
-        folder = SP::writableLocation(SP::DesktopLocation);
-        break;
-    case foFonts:
-        folder = SP::writableLocation(SP::FontsLocation);
-        break;
-    case foTemplates:
-        folder = SP::writableLocation(SP::TemplatesLocation);
-        break;
-    default: // the namespace itself, the computer, or nothing Linux has a folder for
-        break;
-    }
+    const QString folder = QString::fromStdString(bkt::shell_folder_path(root));
     // A folder that is not there leaves the whole tree, as a failed lookup would.
     const QString existing = folder.isEmpty() ? QString() : existing_folder(folder);
-    return existing.isEmpty() ? QStringLiteral("/") : existing;
+    return existing.isEmpty() ? QString::fromStdString(bkt::folder_tree_root()) : existing;
 }
 
 } // namespace bkt
@@ -262,8 +236,8 @@ bool TBrowseFolder::Execute() {
         Directory = dialog->path_of(item);
         CurrentPath = Directory;
         DisplayName = item.data(Qt::DisplayRole).toString();
-        ImageIndex = Directory == QLatin1String("/") ? QAbstractFileIconProvider::Drive
-                                                     : QAbstractFileIconProvider::Folder;
+        ImageIndex = QFileInfo(Directory).isRoot() ? QAbstractFileIconProvider::Drive
+                                                   : QAbstractFileIconProvider::Folder;
     }
     delete dialog;
     return chosen;
@@ -308,8 +282,9 @@ void TBrowseFolder::create_custom_button(QDialog* dialog) {
 void TBrowseFolder::selection_changed(const QModelIndex& item, const QString& path) {
     CurrentPath = path;
     if (ShowPathInStatusArea && FStatus)
-        FStatus->setText(
-            QString::fromStdString(bkt::ShortenPath(CurrentPath.toStdString(), '/', "...", 35)));
+        FStatus->setText(QString::fromStdString(
+            bkt::ShortenPath(QDir::toNativeSeparators(CurrentPath).toStdString(),
+                             bkt::platform_path_style().separator, "...", 35)));
     const bool has_path = !path.isEmpty();
     if (FOk) FOk->setEnabled(has_path);
     if (SyncCustomButton) setCustomButtonEnabled(has_path);

@@ -81,7 +81,8 @@ using TCustomButtonClickEvent = std::function<void(TBrowseFolder* Sender, QWidge
 namespace bkt {
 
 // The folder at the top of the tree for a root setting: the user's folder of
-// that kind where the desktop has one and it exists, else "/" (the whole tree).
+// that kind where the system has one and it exists, else the whole tree ("/",
+// or the computer's drives on Windows, "").
 QString root_folder_path(TSHFolders root);
 
 } // namespace bkt

@@ -15,6 +15,10 @@ bool ends_with(const std::string& text, char c) {
     return !text.empty() && text.back() == c;
 }
 
+bool is_separator(char c, const PathStyle& style) {
+    return c == style.separator || (style.slash_too && c == '/');
+}
+
 } // namespace
 
 std::string trim_blanks(const std::string& text) {
@@ -34,14 +38,14 @@ std::string start_directory(const std::string& path, const std::string& work,
     // not exist; on POSIX such a program starts in our own working directory.
     if (style.separator == '/' && path.find('/') == std::string::npos) return {};
     std::string d = path;
-    while (d.size() >= 2 && d.back() != style.separator)
+    while (d.size() >= 2 && !is_separator(d.back(), style))
         d.pop_back();
     return d;
 }
 
 std::string before_last_backslash(const std::string& path, const PathStyle& style) {
     std::string d = path;
-    while (d.size() > style.root.size() && d.back() != style.separator)
+    while (d.size() > style.root.size() && !is_separator(d.back(), style))
         d.pop_back();
     return d;
 }

@@ -10,17 +10,19 @@ namespace bkt {
 struct PathStyle {
     char separator;
     std::string root; // the folder the dialogs fall back to
+    // Windows also takes "/" between folders, and Qt's dialogs hand paths so.
+    bool slash_too = false;
 };
 
 inline const PathStyle posix_style{'/', "/"};
-inline const PathStyle windows_style{'\\', "C:\\"};
+inline const PathStyle windows_style{'\\', "C:\\", true};
 
 // Removes characters with codes 0 to 32 at both ends.
 std::string trim_blanks(const std::string& text);
 
 // The launcher's start directory: `work` when set, else `path` up to its last
-// separator. A path without any separator gets none (empty) in the POSIX style,
-// its first character in the Windows style.
+// separator (either one on Windows). A path without any separator gets none
+// (empty) in the POSIX style, its first character in the Windows style.
 std::string start_directory(const std::string& path, const std::string& work,
                             const PathStyle& style);
 

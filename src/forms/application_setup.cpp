@@ -11,7 +11,9 @@
 namespace bkt {
 
 void install_qt_translation(QTranslator& texts) {
-    if (texts.load(QStringLiteral("qtbase_hu"), QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
+    // A Windows build carries its own copy; elsewhere the system's is used.
+    if (texts.load(QStringLiteral(":/translations/qtbase_hu.qm")) ||
+        texts.load(QStringLiteral("qtbase_hu"), QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
         QCoreApplication::installTranslator(&texts);
 }
 

@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // What the program asks of the desktop session besides its tray: a
-// notification, and how Qt draws on Wayland.
+// notification, how Qt draws on Wayland, and where the command line's words go.
 #pragma once
 
 #include <QString>
@@ -17,5 +17,12 @@ void prefer_shared_memory_buffers();
 // After the application object: settles the choice, so the programs started
 // later inherit none of it.
 void settle_buffer_choice();
+
+// Before anything is printed: a windowed program started from a console
+// prints there.
+void reach_console();
+// A failure of the command line (one line, no ending): on standard error where
+// that reaches someone, else in a message box.
+void tell_command_line_error(const QString& text);
 
 } // namespace bkt

@@ -46,6 +46,14 @@ std::unique_ptr<InstanceChannel> platform_instance_channel();
 // How the platform's paths are written.
 const PathStyle& platform_path_style();
 
+// The folder browser's roots. The system's folder for a root setting, given by
+// the ordinal of TSHFolders (the user's programs, documents, start-up and the
+// like), in UTF-8; empty where the system has no such folder, or the setting
+// names no folder but a view (the desktop, the computer, the network).
+std::string shell_folder_path(int folder);
+// The top of the whole folder tree: "/", or on Windows "" for the computer's drives.
+std::string folder_tree_root();
+
 // A watch, owned by `parent`, that tells when a notification area appears;
 // none where the system always has one.
 TrayWatch* make_tray_watch(QObject* parent);

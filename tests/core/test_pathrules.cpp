@@ -56,6 +56,10 @@ private slots:
             {windows, "C:\\mail.exe", "", "C:\\"},
             {windows, "C:\\Programs\\Mail\\", "", "C:\\Programs\\Mail\\"},
             {windows, "mail.exe", "", "m"},
+            // As Qt's file dialog hands paths: "/" separates too.
+            {windows, "Z:/tmp/progs/rec1.exe", "", "Z:/tmp/progs/"},
+            {windows, "C:\\Programok/Mail\\mail.exe", "", "C:\\Programok/Mail\\"},
+            {posix, "/opt/a\\b", "", "/opt/"}, // a backslash is part of a POSIX name
             {posix, "/opt/mail/bin/mail", "", "/opt/mail/bin/"},
             {posix, "/mail", "", "/"},
             {posix, "/opt/mail/", "", "/opt/mail/"},
@@ -85,6 +89,7 @@ private slots:
             {windows, "C:\\Programs\\App\\app.exe", "C:\\Programs\\App\\"},
             {windows, "C:\\app.exe", "C:\\"},
             {windows, "app.exe", "app"},
+            {windows, "Z:/tmp/app.exe", "Z:/tmp/"},
             {windows, "abc", "abc"},
             {windows, "", ""},
             {posix, "/usr/lib/app/app", "/usr/lib/app/"},

@@ -338,7 +338,7 @@ def folder_browser(reader):
             fault("the folder tree has %d columns" % columns)
     reader.speak(browser)
     reader.check_names(browser)
-    reader.act(reader.find(browser, "push button", "Mégse")[0], "Press")
+    reader.act(reader.find(browser, "push button", "Mégsem")[0], "Press")
     if wait_for(lambda: not reader.dialog(FOLDER_TITLE, 0), 10) is None:
         fault("the folder browser did not close")
 

@@ -1,7 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The remote access connection source against injected service answers: what
-// counts as a connection, what the source asks the service for, and the
-// records' texts when the service leaves them unterminated.
+// counts as a connection, what the source asks the service for, the records'
+// texts when the service leaves them unterminated, and the detector over it.
+#include "components/NXIntDet.h"
 #include "core_test.h"
 #include "platform/windows/connection_source_windows.h"
 
@@ -82,12 +83,14 @@ private slots:
         QFETCH(bool, connected);
         service.enum_result = enum_result;
         service.count = static_cast<DWORD>(count);
-        service.entry = "Otthoni betárcsázás";
+        service.entry = "Otthoni bet\xE1rcs\xE1z\xE1s"; // as the ANSI calls name it
         service.ip = "192.0.2.1";
         service.projection_result = projection_result;
         bkt::WindowsConnectionSource source(&fake_api);
         const std::optional<std::string> address = source.address();
-        QCOMPARE(address.has_value(), connected);
+        // Every answer of the service is an answer: "none" is an empty address.
+        QVERIFY(address.has_value());
+        QCOMPARE(!address->empty(), connected);
         QCOMPARE(service.asked_size, DWORD{sizeof(bkt::ras::RASCONNA)});
         QCOMPARE(service.asked_record_size, DWORD{sizeof(bkt::ras::RASCONNA)});
         if (!connected) {
@@ -97,15 +100,55 @@ private slots:
         QCOMPARE(*address, std::string("192.0.2.1"));
         QCOMPARE(service.asked_connection, connection_handle);
         QCOMPARE(service.asked_projection, bkt::ras::RASP_PppIp);
-        QCOMPARE(source.connection().interface_name, std::string("Otthoni betárcsázás"));
+        // The name in UTF-8, read in the system's code page ("á" is the same
+        // byte in the Central and Western European ones).
+        if (GetACP() == 1250 || GetACP() == 1252)
+            QCOMPARE(source.connection().interface_name, std::string("Otthoni betárcsázás"));
         QCOMPARE(source.connection().local_ip, std::string("192.0.2.1"));
         QCOMPARE(source.connection().kind, std::string("ppp"));
     }
 
     void no_connection_asks_for_no_projection() {
         bkt::WindowsConnectionSource source(&fake_api);
-        QVERIFY(!source.address());
+        QCOMPARE(source.address(), std::optional<std::string>(""));
         QCOMPARE(service.projections, 0);
+    }
+
+    // Only a service that cannot be asked at all gives no answer.
+    void no_service_is_no_answer() {
+        const bkt::ras::RasApi missing{};
+        bkt::WindowsConnectionSource source(&missing);
+        QCOMPARE(source.address(), std::nullopt);
+    }
+
+    // Dial, hang up, dial again, a second link beside the first, a redial
+    // that is still negotiating: each connection is raised once, each drop once.
+    void a_redial_is_a_new_connection() {
+        service.ip = "192.0.2.1";
+        bkt::WindowsConnectionSource source(&fake_api);
+        TNXInternetDetect detector(nullptr, &source);
+        QStringList events;
+        detector.OnConnect = [&](QObject*) { events << "connect"; };
+        detector.OnDisconnect = [&](QObject*) { events << "disconnect"; };
+        const struct {
+            DWORD enum_result, count, projection_result;
+        } polls[] = {
+            {0, 1, 0},                                // dialled
+            {0, 1, 0},                                // still up
+            {0, 0, 0},                                // hung up
+            {0, 1, 731},                              // redialled, IPCP not done
+            {0, 1, 0},                                // the address
+            {bkt::ras::ERROR_BUFFER_TOO_SMALL, 2, 0}, // a second link: none
+            {0, 1, 0},                                // back to one
+        };
+        for (const auto& poll : polls) {
+            service.enum_result = poll.enum_result;
+            service.count = poll.count;
+            service.projection_result = poll.projection_result;
+            detector.CheckConnection(nullptr);
+        }
+        QCOMPARE(events,
+                 QStringList({"connect", "disconnect", "connect", "disconnect", "connect"}));
     }
 
     void unterminated_address_is_cut_to_its_field() {
@@ -121,7 +164,7 @@ private slots:
         bkt::WindowsConnectionSource source(&fake_api);
         QVERIFY(source.address());
         service.count = 0;
-        QVERIFY(!source.address());
+        QCOMPARE(source.address(), std::optional<std::string>(""));
         QCOMPARE(source.connection().interface_name, std::string());
     }
 
@@ -130,9 +173,9 @@ private slots:
         if (!GetProcAddress(GetModuleHandleA("ntdll.dll"), "wine_get_version"))
             QSKIP("not under Wine: this machine may have a connection up");
         bkt::WindowsConnectionSource source;
-        QVERIFY(!source.address());
+        QCOMPARE(source.address(), std::optional<std::string>(""));
     }
 };
 
-QTEST_APPLESS_MAIN(TestConnectionSourceWindows)
+QTEST_GUILESS_MAIN(TestConnectionSourceWindows)
 #include "test_connection_source_windows.moc"

@@ -87,6 +87,28 @@ private slots:
         QVERIFY(stranger.received.empty());
     }
 
+    // Two copies started together announce at the same moment: the older one
+    // hears the other's announcement and answers it; the newer one does not
+    // hear the older's, so exactly one of them is told to end.
+    void two_announcing_at_once_leave_one() {
+        Instance older, newer;
+        older.open(channel_name);
+        newer.open(channel_name);
+        older.channel.post({bkt::instance_announcement, 1});
+        newer.channel.post({bkt::instance_announcement, 2});
+        deliver();
+        QVERIFY(newer.received.empty());
+        QCOMPARE(older.received.size(), std::size_t{1});
+        QVERIFY(bkt::instance_decide(1, older.received[0].message, older.received[0].from) ==
+                bkt::InstanceAction::ComeForwardAndAnswer);
+        older.channel.post({bkt::instance_answer, 1});
+        deliver();
+        QCOMPARE(newer.received.size(), std::size_t{1});
+        QVERIFY(bkt::instance_decide(2, newer.received[0].message, newer.received[0].from) ==
+                bkt::InstanceAction::Terminate);
+        QCOMPARE(older.received.size(), std::size_t{1});
+    }
+
     // A verb of the command line travels in wParam; a token has no room and
     // is left behind.
     void verbs_arrive_tokens_do_not() {

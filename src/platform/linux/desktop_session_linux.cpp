@@ -10,6 +10,7 @@
 #include <QGuiApplication>
 #include <QOpenGLContext>
 #include <QVariantMap>
+#include <cstdio>
 
 namespace bkt {
 
@@ -73,6 +74,16 @@ void settle_buffer_choice() {
         QOpenGLContext::supportsThreadedOpenGL();
     qunsetenv(buffer_variable);
     buffer_variable_ours = false;
+}
+
+} // namespace bkt
+
+namespace bkt {
+
+void reach_console() {}
+
+void tell_command_line_error(const QString& text) {
+    std::fprintf(stderr, "%s\n", text.toUtf8().constData());
 }
 
 } // namespace bkt

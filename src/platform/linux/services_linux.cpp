@@ -8,6 +8,7 @@
 #include "platform/linux/save_ops_linux.h"
 #include "platform/linux/tray_watch_linux.h"
 
+#include <QStandardPaths>
 #include <malloc.h>
 
 namespace bkt {
@@ -24,6 +25,45 @@ Services platform_services() {
 
 const PathStyle& platform_path_style() {
     return posix_style;
+}
+
+std::string shell_folder_path(int folder) {
+    using SP = QStandardPaths;
+    // The ordinals of TSHFolders.
+    enum { programs = 2, personal = 5, startup = 7, recycle_bin = 10, start_menu = 11 };
+    enum { desktop_directory = 12, fonts = 16, templates = 17 };
+    QString path;
+    switch (folder) {
+    case programs:
+    case start_menu:
+        path = SP::writableLocation(SP::ApplicationsLocation);
+        break;
+    case personal:
+        path = SP::writableLocation(SP::DocumentsLocation);
+        break;
+    case startup:
+        path = SP::writableLocation(SP::GenericConfigLocation) + QStringLiteral("/autostart");
+        break;
+    case recycle_bin:
+        path = SP::writableLocation(SP::GenericDataLocation) + QStringLiteral("/Trash");
+        break;
+    case desktop_directory:
+        path = SP::writableLocation(SP::DesktopLocation);
+        break;
+    case fonts:
+        path = SP::writableLocation(SP::FontsLocation);
+        break;
+    case templates:
+        path = SP::writableLocation(SP::TemplatesLocation);
+        break;
+    default: // the namespace itself, the computer, or nothing Linux has a folder for
+        break;
+    }
+    return path.toStdString();
+}
+
+std::string folder_tree_root() {
+    return "/";
 }
 
 TrayWatch* make_tray_watch(QObject* parent) {

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "connection_source_windows.h"
 
+#include "platform/windows/text_windows.h"
 #include "ras_records.h"
 
 namespace bkt {
@@ -28,7 +29,8 @@ const ras::RasApi& system_ras_api() {
 std::optional<std::string> WindowsConnectionSource::address() {
     FInfo = {};
     const ras::RasApi& api = FApi ? *FApi : system_ras_api();
-    if (!api.enum_connections || !api.projection_info) return {};
+    // Without the service nobody can be asked: that says nothing of a link.
+    if (!api.enum_connections || !api.projection_info) return std::nullopt;
 
     // Room for one record only: with two connections the service answers
     // ERROR_BUFFER_TOO_SMALL, which counts as none.
@@ -36,18 +38,22 @@ std::optional<std::string> WindowsConnectionSource::address() {
     connection.dwSize = sizeof connection;
     DWORD size = sizeof connection;
     DWORD count = 0;
-    if (api.enum_connections(&connection, &size, &count) != 0 || count == 0) return {};
+    // Every answer of the service counts: none, two or a failed projection is
+    // no connection, so a detector that saw one sees it go.
+    if (api.enum_connections(&connection, &size, &count) != 0 || count == 0) return std::string();
 
     ras::RASPPPIPA projection{};
     projection.dwSize = sizeof projection;
     size = sizeof projection;
     if (api.projection_info(connection.hrasconn, ras::RASP_PppIp, &projection, &size) != 0)
-        return {};
+        return std::string();
     // The service terminates the text; the last byte is cleared in case it did not.
     projection.szIpAddress[sizeof projection.szIpAddress - 1] = '\0';
     connection.szEntryName[sizeof connection.szEntryName - 1] = '\0';
-    // This projection's layout has no room for the server's address.
-    FInfo.interface_name = connection.szEntryName;
+    // The entry's name is in the system's ANSI code page; everything else
+    // here keeps UTF-8. This projection's layout has no room for the server's
+    // address.
+    FInfo.interface_name = utf8_from_ansi(connection.szEntryName);
     FInfo.local_ip = projection.szIpAddress;
     FInfo.kind = "ppp";
     return FInfo.local_ip;

@@ -14,6 +14,7 @@ constexpr wchar_t window_class[] = L"BokartiInstanceChannel";
 
 WindowsInstanceChannel::~WindowsInstanceChannel() {
     if (FWindow) DestroyWindow(FWindow);
+    if (FMutex) CloseHandle(FMutex);
 }
 
 bool WindowsInstanceChannel::open(const std::string& name, Receiver receive) {
@@ -29,19 +30,36 @@ bool WindowsInstanceChannel::open(const std::string& name, Receiver receive) {
                   GetLastError());
         return false;
     }
+    if (FWindow || FMutex) {
+        FReceive = std::move(receive);
+        return !FHolder;
+    }
     FReceive = std::move(receive);
     FMessageId = RegisterWindowMessageA(name.c_str());
     const std::wstring title = wide_text(name);
-    const bool older = FindWindowW(window_class, title.c_str()) != nullptr;
-    // Top-level (a message-only window gets no broadcasts), never shown.
+    // Top-level (a message-only window gets no broadcasts), never shown. Made
+    // before the mutex is asked for: whoever then finds the mutex taken knows
+    // that its holder's window already hears the announcement.
     FWindow = CreateWindowExW(WS_EX_TOOLWINDOW, window_class, title.c_str(), WS_POPUP, 0, 0, 0, 0,
                               nullptr, nullptr, GetModuleHandleW(nullptr), nullptr);
-    if (!FWindow) {
+    if (FWindow)
+        SetWindowLongPtrW(FWindow, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
+    else
         qCWarning(lc_instance, "cannot create the channel's window (error %lu)", GetLastError());
-        return older;
+    // Per session, as the broadcast is; the system ends the hold with the process.
+    const std::wstring mutex_name = L"Local\\" + title;
+    FMutex = CreateMutexW(nullptr, FALSE, mutex_name.c_str());
+    const DWORD error = GetLastError();
+    if (!FMutex) {
+        qCWarning(lc_instance, "cannot create the channel's mutex (error %lu)", error);
+        // Then another instance's window is the best sign there is.
+        HWND other = FindWindowExW(nullptr, nullptr, window_class, title.c_str());
+        if (other == FWindow) other = FindWindowExW(nullptr, other, window_class, title.c_str());
+        FHolder = other == nullptr;
+        return !FHolder;
     }
-    SetWindowLongPtrW(FWindow, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
-    return older;
+    FHolder = error != ERROR_ALREADY_EXISTS;
+    return !FHolder;
 }
 
 void WindowsInstanceChannel::post(const InstanceMessage& message) {
@@ -50,6 +68,13 @@ void WindowsInstanceChannel::post(const InstanceMessage& message) {
     if (FSent.size() > 8) FSent.pop_front();
     // The message's own eight bytes: a token has no room in a window message.
     PostMessageA(HWND_BROADCAST, FMessageId, message.wparam, message.lparam);
+}
+
+void WindowsInstanceChannel::deliver_waiting() {
+    MSG message;
+    while (FWindow && FMessageId &&
+           PeekMessageW(&message, FWindow, FMessageId, FMessageId, PM_REMOVE))
+        DispatchMessageW(&message);
 }
 
 LRESULT CALLBACK WindowsInstanceChannel::window_proc(HWND window, UINT id, WPARAM wparam,
@@ -74,8 +99,10 @@ void WindowsInstanceChannel::receive(WPARAM wparam, LPARAM lparam) {
     const std::string bytes = encode_instance_message(message);
     if (const std::optional<InstanceMessage> known = decode_instance_message(bytes))
         message = *known;
-    const InstancePeer from =
-        message.wparam == instance_answer ? InstancePeer::Older : InstancePeer::Newer;
+    // The holder hears newer instances; the rest hear only the holder's
+    // answer, and an announcement that reaches them is nobody's business.
+    if (!FHolder && message.wparam != instance_answer) return;
+    const InstancePeer from = FHolder ? InstancePeer::Newer : InstancePeer::Older;
     if (FReceive) FReceive(message, from);
 }
 

@@ -13,10 +13,10 @@ namespace bkt {
 
 // The instances' exchange as a registered window message, named after the
 // channel, posted to every top-level window: wParam and lParam carry the
-// message. Each instance receives it in a hidden top-level window of its own,
-// titled with the channel's name, which is how a newcomer tells that an older
-// instance is there. An answer (wParam 1) can only come from an older
-// instance; anything else is a newer one announcing itself.
+// message. Each instance receives it in a hidden top-level window of its own.
+// Which instance is the older one is decided once, atomically, by a named
+// mutex: its holder hears only newer instances, everyone else only the
+// holder, so two copies started at the same moment never both answer.
 class WindowsInstanceChannel : public InstanceChannel {
 public:
     WindowsInstanceChannel() = default;
@@ -26,12 +26,15 @@ public:
 
     bool open(const std::string& name, Receiver receive) override;
     void post(const InstanceMessage& message) override;
+    void deliver_waiting() override;
 
 private:
     static LRESULT CALLBACK window_proc(HWND window, UINT id, WPARAM wparam, LPARAM lparam);
     void receive(WPARAM wparam, LPARAM lparam);
 
     HWND FWindow = nullptr;
+    HANDLE FMutex = nullptr;
+    bool FHolder = false;
     UINT FMessageId = 0;
     Receiver FReceive;
     // What this channel posted lately: the broadcast reaches its own window too.

@@ -3,12 +3,17 @@
 
 #include "core/launch.h"
 
+#include <QString>
 #include <windows.h>
 
 namespace bkt {
 
+// The system's own words for an error code.
+QString system_error_text(DWORD error);
+
 // Opens a file through the shell's "Open" verb, shown normally, owned by the
-// given window. Stored texts that are not UTF-8 are read as Windows-1250.
+// given window. Stored texts that are not UTF-8 are read as Windows-1250. Each
+// start, and each failure with the shell's reason, goes to the log.
 class WindowsProgramStarter : public ProgramStarter {
 public:
     explicit WindowsProgramStarter(HWND owner = nullptr) : FOwner(owner) {}

@@ -7,7 +7,10 @@
 #include "platform/windows/program_starter_windows.h"
 #include "platform/windows/save_ops_windows.h"
 
+#include <QString>
+#include <iterator>
 #include <malloc.h>
+#include <shlobj.h>
 
 namespace bkt {
 
@@ -28,6 +31,39 @@ std::unique_ptr<InstanceChannel> platform_instance_channel() {
 
 const PathStyle& platform_path_style() {
     return windows_style;
+}
+
+std::string shell_folder_path(int folder) {
+    // The shell's own folder numbers, by the ordinal of TSHFolders; -1 where
+    // the setting names a view of the shell rather than a folder.
+    static constexpr int csidl[] = {
+        -1,                     // foDesktop: the whole namespace
+        -1,                     // foDesktopExpanded
+        CSIDL_PROGRAMS,         // foPrograms
+        -1,                     // foControlPanel
+        -1,                     // foPrinters
+        CSIDL_PERSONAL,         // foPersonal
+        CSIDL_FAVORITES,        // foFavorites
+        CSIDL_STARTUP,          // foStartup
+        CSIDL_RECENT,           // foRecent
+        CSIDL_SENDTO,           // foSendto
+        -1,                     // foRecycleBin
+        CSIDL_STARTMENU,        // foStartMenu
+        CSIDL_DESKTOPDIRECTORY, // foDesktopDirectory
+        -1,                     // foMyComputer
+        -1,                     // foNetwork
+        CSIDL_NETHOOD,          // foNetworkNeighborhood
+        CSIDL_FONTS,            // foFonts
+        CSIDL_TEMPLATES,        // foTemplates
+    };
+    if (folder < 0 || folder >= int(std::size(csidl)) || csidl[folder] < 0) return {};
+    wchar_t path[MAX_PATH] = {};
+    if (!SHGetSpecialFolderPathW(nullptr, path, csidl[folder], FALSE)) return {};
+    return QString::fromWCharArray(path).toStdString();
+}
+
+std::string folder_tree_root() {
+    return {};
 }
 
 // Windows always has its notification area.

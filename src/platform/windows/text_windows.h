@@ -10,4 +10,7 @@ namespace bkt {
 // other bytes read as Windows-1250, as the lists of ANSI programs hold them.
 std::wstring wide_text(std::string_view stored);
 
+// A text of the system's ANSI calls (its code page) in UTF-8.
+std::string utf8_from_ansi(std::string_view ansi);
+
 } // namespace bkt

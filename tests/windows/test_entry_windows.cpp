@@ -1,0 +1,110 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// The entry dialog's two pickers on Windows: the program chosen with the file
+// dialog and the folder chosen with the folder browser are stored with the
+// system's separators, and the browser shows the computer's drives with the
+// field's folder preselected.
+#include "core/prgtable.h"
+#include "forms/u_new.h"
+#include "modal.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileDialog>
+#include <QFileSystemModel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSortFilterProxyModel>
+#include <QTest>
+#include <QTreeView>
+#include <windows.h>
+
+namespace {
+
+void open_new_entry() {
+    edit_is_new = true;
+    edit_index = edit_prgs_count;
+    dlg_left = 70;
+    dlg_top = 50;
+}
+
+QString path_at(const QModelIndex& item) {
+    return item.data(QFileSystemModel::FilePathRole).toString();
+}
+
+} // namespace
+
+class TestEntryWindows : public QObject {
+    Q_OBJECT
+    QDir scratch;
+
+private slots:
+    void initTestCase() {
+        scratch.setPath(QDir::tempPath() + QStringLiteral("/bkt-entry-%1").arg(GetCurrentProcessId()));
+        QVERIFY(scratch.mkpath(QStringLiteral(".")));
+    }
+    void cleanupTestCase() { scratch.removeRecursively(); }
+
+    // The file dialog answers "Z:/tmp/progs/rec1.exe"; the field and so the
+    // list get "Z:\tmp\progs\rec1.exe", whose folder the launcher finds.
+    void a_chosen_program_is_stored_with_backslashes() {
+        const QString program = scratch.filePath(QStringLiteral("progs/rec1.exe"));
+        QVERIFY(QDir().mkpath(scratch.filePath(QStringLiteral("progs"))));
+        QFile file(program);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.close();
+        open_new_entry();
+        Tnew d;
+        d.show();
+        when_modal(QStringLiteral("odlg"), [&](QWidget* w) {
+            auto* chooser = static_cast<QFileDialog*>(w);
+            chooser->selectNameFilter(chooser->nameFilters().at(1));
+            emit chooser->filterSelected(chooser->nameFilters().at(1));
+            chooser->selectFile(program);
+            static_cast<QDialog*>(chooser)->accept(); // as its Open button does
+        });
+        d.bbt_pathClick();
+        QCOMPARE(d.ed_path->text(), QDir::toNativeSeparators(program));
+        QVERIFY(!d.ed_path->text().contains(u'/'));
+    }
+
+    // The browser's first level is the computer's drives; the field's folder
+    // is preselected, OK takes it, and the field gets it with backslashes.
+    void the_folder_browser_browses_the_drives() {
+        const QString folder = scratch.filePath(QStringLiteral("munka/mappa"));
+        QVERIFY(QDir().mkpath(folder));
+        open_new_entry();
+        Tnew d;
+        d.show();
+        d.ed_work->setText(QDir::toNativeSeparators(folder) + u'\\');
+        QStringList top;
+        QString preselected;
+        bool ok_enabled = false;
+        when_modal(QStringLiteral("browse_folder"), [&](QWidget* w) {
+            auto* tree = w->findChild<QTreeView*>(QStringLiteral("tree"));
+            const QAbstractItemModel* model = tree->model();
+            QTRY_VERIFY(model->rowCount(tree->rootIndex()) > 0);
+            for (int row = 0; row < model->rowCount(tree->rootIndex()); ++row)
+                top << path_at(model->index(row, 0, tree->rootIndex()));
+            preselected = path_at(tree->currentIndex());
+            auto* ok = w->findChild<QPushButton*>(QStringLiteral("ok"));
+            ok_enabled = ok->isEnabled();
+            QTest::mouseClick(ok, Qt::LeftButton);
+        });
+        d.bbt_workClick();
+        QVERIFY2(top.contains(QStringLiteral("C:/")), qPrintable(top.join(u' ')));
+        const QString drive = QDir(folder).absolutePath().left(3);
+        QVERIFY2(top.contains(drive, Qt::CaseInsensitive), qPrintable(top.join(u' ')));
+        QCOMPARE(QDir(preselected), QDir(folder));
+        QVERIFY(ok_enabled);
+        QCOMPARE(d.ed_work->text().toLower(),
+                 (QDir::toNativeSeparators(QDir(folder).absolutePath()) + u'\\').toLower());
+    }
+};
+
+int main(int argc, char* argv[]) {
+    QApplication app(argc, argv);
+    TestEntryWindows test;
+    return QTest::qExec(&test, argc, argv);
+}
+#include "test_entry_windows.moc"
