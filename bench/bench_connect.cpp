@@ -2,7 +2,11 @@
 // Prints how long a dial-up connection waits for its first program, and what
 // one poll of the detector costs, for a PPP link and a mobile-broadband
 // (RAWIP) one:
-//   bench_connect [cycles]
+//   bench_connect [cycles] [--many-links]
+// With --many-links it also prints the program's CPU time over 200 changes of
+// an unrelated link, 50 ms apart, and the wait for the first program, first
+// with no other links and then with 1000 idle ones up (a container host's
+// virtual Ethernet pairs).
 // Runs in a private network namespace with links made by bkt_ppplink; needs
 // root.
 #include "core/detector.h"
@@ -48,6 +52,33 @@ bool link_up_now(const char* name) {
     return ok;
 }
 
+bool set_link_flag_up(const char* name, bool up) {
+    const int fd = socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
+    if (fd < 0) return false;
+    ifreq req{};
+    std::strncpy(req.ifr_name, name, IFNAMSIZ - 1);
+    bool ok = ioctl(fd, SIOCGIFFLAGS, &req) == 0;
+    req.ifr_flags = up ? short(req.ifr_flags | IFF_UP) : short(req.ifr_flags & ~IFF_UP);
+    ok = ok && ioctl(fd, SIOCSIFFLAGS, &req) == 0;
+    close(fd);
+    return ok;
+}
+
+// User and system CPU time of a process so far, in seconds.
+double cpu_seconds(qint64 pid) {
+    QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
+    if (!stat.open(QIODevice::ReadOnly)) return -1;
+    const QByteArray text = stat.readAll();
+    const QList<QByteArray> fields = text.mid(text.lastIndexOf(')') + 2).split(' ');
+    if (fields.size() < 13) return -1;
+    return (fields[11].toDouble() + fields[12].toDouble()) / double(sysconf(_SC_CLK_TCK));
+}
+
+double median(std::vector<double> m) {
+    std::sort(m.begin(), m.end());
+    return m.size() % 2 ? m[m.size() / 2] : (m[m.size() / 2 - 1] + m[m.size() / 2]) / 2;
+}
+
 int fail(const char* what) {
     std::fprintf(stderr, "bench_connect: %s\n", what);
     return 1;
@@ -58,6 +89,7 @@ int fail(const char* what) {
 int main(int argc, char* argv[]) {
     QCoreApplication app(argc, argv);
     const int cycles = argc > 1 ? std::max(1, atoi(argv[1])) : 20;
+    const bool many_links = argc > 2 && std::strcmp(argv[2], "--many-links") == 0;
     QString why;
     if (!netlab::enter_private_netns(&why)) {
         std::fprintf(stderr, "bench_connect: skipped: %s\n", qPrintable(why));
@@ -129,35 +161,75 @@ int main(int argc, char* argv[]) {
     if (!bkt.waitForStarted(30000)) return fail("program not started");
     QThread::msleep(2500);
 
-    std::vector<double> ms[2];
-    for (int c = 0; c < 2 * cycles; ++c) {
-        const Kind& kind = kinds[c % 2]; // alternating, so both meet the same load
-        const std::size_t seen = netlab::read_records(records).size();
-        const qint64 t0 = now_ns(CLOCK_MONOTONIC);
-        if (!link_up_now(qPrintable(kind.link.name()))) return fail("link not brought up");
-        QElapsedTimer waited;
-        waited.start();
-        std::vector<netlab::Record> r;
-        while ((r = netlab::read_records(records)).size() == seen && waited.elapsed() < 30000)
-            QThread::msleep(5);
-        if (r.size() != seen + 1) return fail("no single start for a connection");
-        if (!r.back().env.contains(QByteArray("BOKARTI_LINK_KIND=") + kind.name))
-            return fail("the program was not told the link's kind");
-        ms[c % 2].push_back((r.back().time_ns - t0) / 1e6);
-        if (!kind.link.down()) return fail("link not brought down");
-        QThread::msleep(1500 + 97 * (c / 2 % 7)); // polls see the drop; phases vary
+    // Connection waits, alternating the kinds so both meet the same load.
+    const auto waits = [&](std::vector<double>(&ms)[2]) -> const char* {
+        for (int c = 0; c < 2 * cycles; ++c) {
+            const Kind& kind = kinds[c % 2];
+            const std::size_t seen = netlab::read_records(records).size();
+            const qint64 t0 = now_ns(CLOCK_MONOTONIC);
+            if (!link_up_now(qPrintable(kind.link.name()))) return "link not brought up";
+            QElapsedTimer waited;
+            waited.start();
+            std::vector<netlab::Record> r;
+            while ((r = netlab::read_records(records)).size() == seen && waited.elapsed() < 30000)
+                QThread::msleep(5);
+            if (r.size() != seen + 1) return "no single start for a connection";
+            if (!r.back().env.contains(QByteArray("BOKARTI_LINK_KIND=") + kind.name))
+                return "the program was not told the link's kind";
+            ms[c % 2].push_back((r.back().time_ns - t0) / 1e6);
+            if (!kind.link.down()) return "link not brought down";
+            QThread::msleep(1500 + 97 * (c / 2 % 7)); // polls see the drop; phases vary
+        }
+        return nullptr;
+    };
+    const auto report_waits = [&](std::vector<double>(&ms)[2], const char* where) {
+        for (int k = 0; k < 2; ++k) {
+            std::vector<double> m = ms[k];
+            std::sort(m.begin(), m.end());
+            std::printf("Link up to first program started, %s link, %zu cycles%s: median %.1f ms, "
+                        "max %.1f ms, min %.1f ms\n",
+                        kinds[k].name, m.size(), where, median(m), m.back(), m.front());
+        }
+    };
+    // The program's CPU time over 200 changes of a link that cannot count.
+    netlab::ip({"link", "add", "noise0", "type", "veth", "peer", "name", "noise1"});
+    const auto churn = [&]() -> double {
+        const double before = cpu_seconds(bkt.processId());
+        for (int i = 0; i < 200; ++i) {
+            set_link_flag_up("noise0", i % 2 == 0);
+            QThread::msleep(50);
+        }
+        set_link_flag_up("noise0", false);
+        QThread::msleep(1100);
+        return cpu_seconds(bkt.processId()) - before;
+    };
+
+    std::vector<double> plain[2];
+    if (const char* error = waits(plain)) return fail(error);
+    report_waits(plain, "");
+    if (many_links) {
+        const double alone = churn();
+        QFile batch(base.filePath("links.batch"));
+        if (!batch.open(QIODevice::WriteOnly)) return fail("no batch file");
+        for (int i = 0; i < 500; ++i)
+            batch.write(QStringLiteral("link add va%1 type veth peer name vb%1\nlink set va%1 up\n"
+                                       "link set vb%1 up\n")
+                            .arg(i)
+                            .toUtf8());
+        batch.close();
+        if (!netlab::ip({"-batch", batch.fileName()})) return fail("the idle links not made");
+        QThread::msleep(2000);
+        const double crowded = churn();
+        std::vector<double> many[2];
+        if (const char* error = waits(many)) return fail(error);
+        std::printf("CPU time of the program over 200 changes of an unrelated link, 50 ms apart: "
+                    "%.2f s with no other links, %.2f s with 1000 idle links up\n",
+                    alone, crowded);
+        report_waits(many, " among 1000 idle links");
+        std::printf("With 1000 idle links: wait %.2fx (ppp), %.2fx (wwan) the wait without them\n",
+                    median(many[0]) / median(plain[0]), median(many[1]) / median(plain[1]));
     }
     bkt.kill();
     bkt.waitForFinished(30000);
-
-    for (int k = 0; k < 2; ++k) {
-        std::vector<double>& m = ms[k];
-        std::sort(m.begin(), m.end());
-        const double median =
-            m.size() % 2 ? m[m.size() / 2] : (m[m.size() / 2 - 1] + m[m.size() / 2]) / 2;
-        std::printf("Link up to first program started, %s link, %zu cycles: median %.1f ms, "
-                    "max %.1f ms, min %.1f ms\n",
-                    kinds[k].name, m.size(), median, m.back(), m.front());
-    }
     return 0;
 }

@@ -3,9 +3,10 @@
 # Prints the time from a dial-up link coming up to the first program started
 # (over at least 20 up/down cycles), and the CPU time of one detector poll, for
 # a PPP link and a mobile-broadband (RAWIP) one.
+#   bench-connect.sh [CYCLES] [--many-links]   (also the cost of 1000 idle links)
 # Needs root and /dev/net/tun; everything happens in a private network namespace.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 cmake --preset default >/dev/null
 cmake --build --preset default --target bench_connect >/dev/null
-build/bench/bench_connect "${1:-20}"
+build/bench/bench_connect "${1:-20}" ${2:+"$2"}

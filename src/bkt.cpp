@@ -23,6 +23,9 @@ namespace {
 
 // Exit status for a command line that cannot be understood.
 constexpr int usage_error = 2;
+// Exit status for a verb that was sent but whose receipt did not come in time:
+// it most likely arrives, so a script must not send it again as for 1.
+constexpr int unconfirmed = 3;
 
 // Qt's own options, which QApplication takes out of the command line later
 // (a session manager restarts the program with -session, for one). Known here
@@ -56,11 +59,14 @@ int hand_over(bkt::InstanceVerb verb) {
     case bkt::HandOver::Delivered:
         return 0;
     case bkt::HandOver::NoInstance:
-        std::fputs("A Bokarti nem fut, nincs mit megnyitni, futtatni vagy leállítani.\n", stderr);
+        bkt::tell_command_line_error(
+            QStringLiteral("A Bokarti nem fut, nincs mit megnyitni, futtatni vagy leállítani."));
         return 1;
     case bkt::HandOver::NoAnswer:
-        std::fputs("A futó Bokarti nem válaszolt.\n", stderr);
-        return 1;
+        bkt::tell_command_line_error(
+            QStringLiteral("A kérés elment a futó Bokartinak, de nem igazolta időben az "
+                           "átvételét."));
+        return unconfirmed;
     }
     return 1;
 }
@@ -108,11 +114,11 @@ std::optional<int> handle_command_line(int argc, char* argv[]) {
     }
 
     if (!parser.parse(QCoreApplication::arguments())) {
-        std::fprintf(stderr, "%s\n", qPrintable(parser.errorText()));
+        bkt::tell_command_line_error(parser.errorText());
         return usage_error;
     }
     if (parser.isSet(help)) {
-        std::fputs(qPrintable(parser.helpText()), stdout);
+        std::fputs(parser.helpText().toUtf8().constData(), stdout);
         return 0;
     }
     if (parser.isSet(version)) {
@@ -120,8 +126,8 @@ std::optional<int> handle_command_line(int argc, char* argv[]) {
         return 0;
     }
     if (!parser.positionalArguments().isEmpty()) {
-        std::fprintf(stderr, "A programnak nincs ilyen argumentuma: %s\n",
-                     qPrintable(parser.positionalArguments().constFirst()));
+        bkt::tell_command_line_error(QStringLiteral("A programnak nincs ilyen argumentuma: ") +
+                                     parser.positionalArguments().constFirst());
         return usage_error;
     }
     const std::pair<const QCommandLineOption*, bkt::InstanceVerb> verbs[] = {
@@ -132,8 +138,8 @@ std::optional<int> handle_command_line(int argc, char* argv[]) {
     for (const auto& [option, meant] : verbs) {
         if (!parser.isSet(*option)) continue;
         if (verb) {
-            std::fputs("Egyszerre csak egy kérés adható át: --programs, --run-now vagy --quit.\n",
-                       stderr);
+            bkt::tell_command_line_error(QStringLiteral(
+                "Egyszerre csak egy kérés adható át: --programs, --run-now vagy --quit."));
             return usage_error;
         }
         verb = meant;
@@ -147,6 +153,7 @@ std::optional<int> handle_command_line(int argc, char* argv[]) {
 int main(int argc, char* argv[]) {
     // "bkt.launch: ..." on standard error; QT_MESSAGE_PATTERN still wins.
     qSetMessagePattern(QStringLiteral("%{if-category}%{category}: %{endif}%{message}"));
+    bkt::reach_console();
     if (argc > 1) {
         if (const std::optional<int> status = handle_command_line(argc, argv)) return *status;
     }
@@ -161,6 +168,11 @@ int main(int argc, char* argv[]) {
     QTranslator qt_texts;
     bkt::set_up_application(qt_texts);
 
+    // The guard decides before anything else: this start holds the channel,
+    // or has found the older instance and starts nothing until it answers.
+    bkt::Services services = bkt::platform_services();
+    if (services.channel) services.channel->open(bkt::instance_channel_name(guard_name), {});
+
     const bkt::MonotonicClock clock;
     // The one owner of the main window: it lives until the message loop is
     // over, however the program ends.
@@ -169,7 +181,7 @@ int main(int argc, char* argv[]) {
         std::unique_ptr<Tsplash> splash(new Tsplash(clock));
         splash->show();
         splash->repaint();
-        main_form = std::make_unique<Tmain>(bkt::platform_services());
+        main_form = std::make_unique<Tmain>(std::move(services));
         main_form->follow_splash(splash.get());
         splash->close();
     } catch (const std::exception& e) {

@@ -13,7 +13,7 @@ namespace {
 QString describe(const bkt::ConnectionInfo& c) {
     const QString kind = c.kind.empty() ? QString() : QStringLiteral(" (%1)").arg(c.kind.c_str());
     return QStringLiteral("%1%2, local %3, peer %4")
-        .arg(QString::fromStdString(c.interface_name), kind, QString::fromStdString(c.local_ip),
+        .arg(bkt::log_text(c.interface_name), kind, QString::fromStdString(c.local_ip),
              c.remote_ip.empty() ? QStringLiteral("none") : QString::fromStdString(c.remote_ip));
 }
 

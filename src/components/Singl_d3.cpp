@@ -96,11 +96,18 @@ void TSingleInstance::Loaded() {
     if (bkt::is_designer_default_name(name)) throw EWrongName(bkt::wrong_name_message(name));
 }
 
+void TSingleInstance::answer_waiting() {
+    if (FWindowHandle && !FNewer) FWindowHandle->deliver_waiting();
+}
+
 void TSingleInstance::WndProc(const bkt::InstanceMessage& Message, bkt::InstancePeer from) {
     switch (bkt::instance_decide(FTimeStamp, Message, from)) {
     case bkt::InstanceAction::Ignore:
         break;
     case bkt::InstanceAction::Terminate:
+        // Every older instance that heard the announcement answers it; one is enough.
+        if (FEnding) break;
+        FEnding = true;
         qCInfo(bkt::lc_instance, "Another instance of the program is running; this one ends");
         bkt::terminate_application();
         break;

@@ -34,9 +34,10 @@ void keep_activation_token(std::string token);
 
 enum class HandOver { Delivered, NoInstance, NoAnswer };
 // Hands `verb` to the running instance of the guard `guard_name` and waits for
-// its answer (at most `patience_ms`); needs an event loop, not a display.
+// its answer (at most `patience_ms`, long enough for a machine under heavy
+// load); needs an event loop, not a display.
 HandOver hand_over(InstanceChannel& channel, const std::string& guard_name, InstanceVerb verb,
-                   int patience_ms = 3000);
+                   int patience_ms = 15000);
 
 } // namespace bkt
 
@@ -57,6 +58,9 @@ public:
 
     std::uint32_t TimeStamp() const { return FTimeStamp; }
     // Loaded found an older instance: this one waits for its answer to end.
+    // Before this instance ends: newer instances whose announcements have
+    // arrived but were not read yet are answered, so none of them runs on.
+    void answer_waiting();
     bool newer() const { return FNewer; }
 
 signals:
@@ -72,6 +76,7 @@ private:
     std::string FMessageName;
     std::uint32_t FTimeStamp = 0;
     bool FNewer = false;
+    bool FEnding = false;
     const bkt::MonotonicClock* FClock;
     // The window of this program that last had the focus.
     QPointer<QWidget> FActiveForm;

@@ -15,9 +15,13 @@ void LaunchQueue::add(std::vector<LaunchStep> steps, const LaunchContext& contex
     if (!FRunning && !FNextTurn.isActive()) run();
 }
 
-void LaunchQueue::clear() {
+std::size_t LaunchQueue::clear() {
+    std::size_t left = 0;
+    for (const Batch& batch : FBatches)
+        left += batch.steps.size() - batch.next;
     FBatches.clear();
     FNextTurn.stop();
+    return left;
 }
 
 void LaunchQueue::run() {

@@ -26,8 +26,9 @@ public:
     // short list is started, and done called, at once.
     void add(std::vector<LaunchStep> steps, const LaunchContext& context,
              std::function<void()> done);
-    // Drops every step not started yet, and their done calls.
-    void clear();
+    // Drops every step not started yet, and their done calls; returns how
+    // many steps were dropped.
+    std::size_t clear();
     bool busy() const { return !FBatches.empty(); }
 
     // How long one turn of starts may hold the event loop.

@@ -195,6 +195,11 @@ IniResult ini_save_file(const std::string& path, const ARRAY_RUN_PRGS_TYPE* tabl
     } release{ops};
     try {
         const std::string bytes = ini_format(table, count, options);
+        // Written, it would read back as no list at all.
+        if (bytes.size() > ini_size_limit)
+            return {IniResult::Outcome::too_large, "the list is " + std::to_string(bytes.size()) +
+                                                       " bytes as text, more than " +
+                                                       std::to_string(ini_size_limit)};
         FileFacts old;
         const IoResult found = ops.hold_folder(path, old);
         if (!found.ok()) return failed(found.reason);

@@ -84,9 +84,10 @@ public:
 struct IniResult {
     enum class Outcome {
         done,
-        missing, // load: no file yet; the defaults hold
-        failed,  // load: the defaults hold; save: the old file is as it was
-        skipped, // save: the file is kept as found, see SettingsFile
+        missing,   // load: no file yet; the defaults hold
+        failed,    // load: the defaults hold; save: the old file is as it was
+        skipped,   // save: the file is kept as found, see SettingsFile
+        too_large, // save: the text would be more than a load accepts; the old file stays
     };
     Outcome outcome = Outcome::done;
     std::string reason;
@@ -100,7 +101,8 @@ void ini_parse(std::string_view bytes, ARRAY_RUN_PRGS_TYPE* table, int& count, I
 std::string ini_format(const ARRAY_RUN_PRGS_TYPE* table, int count, const IniOptions& options);
 
 // A file that cannot be read completely changes nothing. A save that cannot
-// complete leaves the previous file as it was.
+// complete, or whose text the next load would refuse as too large, leaves the
+// previous file as it was.
 IniResult ini_load_file(const std::string& path, ARRAY_RUN_PRGS_TYPE* table, int& count,
                         IniOptions& options, SaveOps& ops);
 IniResult ini_save_file(const std::string& path, const ARRAY_RUN_PRGS_TYPE* table, int count,

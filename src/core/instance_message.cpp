@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "instance_message.h"
 
+#include <algorithm>
+
 namespace bkt {
 
 namespace {
@@ -37,9 +39,14 @@ InstanceVerb verb_of(std::uint32_t wparam) {
 
 } // namespace
 
+bool usable_activation_token(std::string_view token) {
+    return !token.empty() && token.size() <= max_usable_activation_token &&
+           std::all_of(token.begin(), token.end(), [](char c) { return c >= 0x20 && c < 0x7f; });
+}
+
 InstanceMessage instance_request(InstanceVerb verb, std::uint32_t stamp,
                                  std::string activation_token) {
-    if (activation_token.size() > max_activation_token) activation_token.clear();
+    if (!usable_activation_token(activation_token)) activation_token.clear();
     const std::uint32_t base = !activation_token.empty()        ? token_base
                                : verb != InstanceVerb::Announce ? verb_base
                                                                 : instance_announcement;
@@ -73,8 +80,11 @@ std::optional<InstanceMessage> decode_instance_message(std::string_view bytes) {
         return std::nullopt;
     InstanceMessage message{get_u32(bytes.substr(0, 4)), get_u32(bytes.substr(4, 4))};
     message.verb = verb_of(message.wparam);
-    if (carries_token(message.wparam))
-        message.activation_token = std::string(bytes.substr(instance_message_size + 4));
+    if (carries_token(message.wparam)) {
+        // What no desktop would make goes no further; the request itself stands.
+        const std::string_view token = bytes.substr(instance_message_size + 4);
+        if (usable_activation_token(token)) message.activation_token = std::string(token);
+    }
     return message;
 }
 

@@ -19,9 +19,15 @@ namespace bkt {
 constexpr std::uint32_t instance_announcement = 0;
 constexpr std::uint32_t instance_answer = 1;
 constexpr std::size_t instance_message_size = 8;
-// The longest activation token passed on; the desktop's are far shorter.
+// The longest activation token a message may carry.
 constexpr std::size_t max_activation_token = 4096;
 constexpr std::size_t max_instance_message_size = instance_message_size + 4 + max_activation_token;
+// The longest token handed to the desktop: theirs are far shorter, and a
+// Wayland request has room for no more than a few kilobytes.
+constexpr std::size_t max_usable_activation_token = 255;
+
+// A token the desktop may be given: 1 to 255 printable ASCII bytes.
+bool usable_activation_token(std::string_view token);
 
 // What a newer start asks of the running instance besides coming forward.
 enum class InstanceVerb : std::uint8_t { Announce = 0, Programs = 1, RunNow = 2, Quit = 3 };
@@ -90,11 +96,15 @@ public:
     using Receiver = std::function<void(const InstanceMessage&, InstancePeer)>;
     virtual ~InstanceChannel() = default;
     // Joins the channel `name` (instance_channel_name of the guard). True when
-    // an older instance already holds it.
+    // an older instance already holds it. Opened again, it keeps the place it
+    // took and only hands its messages to the new receiver.
     virtual bool open(const std::string& name, Receiver receive) = 0;
     // An instance that joined sends to the older one; the one holding the
     // channel sends to every newer one connected to it.
     virtual void post(const InstanceMessage& message) = 0;
+    // Hands over, before this instance ends, the messages of newer instances
+    // that have arrived but were not read yet, so that each is answered.
+    virtual void deliver_waiting() {}
 };
 
 } // namespace bkt

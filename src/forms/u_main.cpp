@@ -133,6 +133,9 @@ void Tmain::ini_save() {
         qCDebug(bkt::lc_settings, "saved %s", path);
     else if (result.outcome == bkt::IniResult::Outcome::skipped)
         qCInfo(bkt::lc_settings, "not saving %s: %s", path, result.reason.c_str());
+    else if (result.outcome == bkt::IniResult::Outcome::too_large)
+        qCWarning(bkt::lc_settings, "not saving %s, which is kept as it was: %s", path,
+                  result.reason.c_str());
     else
         qCInfo(bkt::lc_settings, "cannot save %s (%s)", path, result.reason.c_str());
 }
@@ -148,7 +151,10 @@ void Tmain::closeEvent(QCloseEvent* event) {
 
 void Tmain::FormClose() {
     FClosing = true;
-    FLaunches.clear();
+    // A newcomer that announced itself just now must not find itself alone.
+    singleins->answer_waiting();
+    if (const std::size_t left = FLaunches.clear())
+        qCInfo(bkt::lc_launch, "ending with %zu programs of the list not started", left);
     pm_tray->setAutoPopup(false);
     bkt::terminate_application();
 }

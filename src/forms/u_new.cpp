@@ -10,12 +10,17 @@
 #include "core/prgtable.h"
 #include "platform/services.h"
 
+#include <QAbstractItemView>
 #include <QCloseEvent>
+#include <QCompleter>
+#include <QDir>
 #include <QFileInfo>
 #include <QFileSystemModel>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QSortFilterProxyModel>
+#include <algorithm>
+#include <utility>
 
 namespace {
 
@@ -96,6 +101,9 @@ Tnew::Tnew(QWidget* parent) : QDialog(parent, bkt::fixed_dialog_flags) {
     });
     odlg->selectNameFilter(executables_filter);
     odlg->setDirectory(QStringLiteral("/"));
+    // Wide enough for the name, size, type and date columns in the form's font.
+    const QFontMetrics metrics = odlg->fontMetrics();
+    odlg->resize(metrics.averageCharWidth() * 100, metrics.height() * 28);
 
     bdlg = new TBrowseFolder(this);
     bdlg->setObjectName(QStringLiteral("bdlg"));
@@ -116,6 +124,11 @@ Tnew::Tnew(QWidget* parent) : QDialog(parent, bkt::fixed_dialog_flags) {
     });
 
     FormCreate();
+    // Long enough for any name, path or command line in use, and short enough
+    // that a full list still saves; a longer value already stored stays whole.
+    for (const auto& [edit, length] : {std::pair{ed_name, 255}, std::pair{ed_path, 1300},
+                                       std::pair{ed_comm, 2000}, std::pair{ed_work, 1300}})
+        edit->setMaxLength(std::max(length, int(edit->text().size())));
     ed_name->setFocus();
 }
 
@@ -183,12 +196,16 @@ void Tnew::bbt_pathClick() {
     odlg->selectFile(path);
     odlg->setWindowTitle(QStringLiteral("Bokarti - Futtatandó program kiválasztása"));
     const bool accepted = odlg->exec() == QDialog::Accepted;
+    // The name field's completion list may still be up; it is no window of ours to leave.
+    for (QCompleter* completer : odlg->findChildren<QCompleter*>())
+        if (completer->popup()) completer->popup()->hide();
     // Without a window manager nothing else gives the keys back to this dialog.
     activateWindow();
     if (!accepted) return;
     const QStringList chosen = odlg->selectedFiles();
     if (chosen.isEmpty()) return;
-    ed_path->setText(QFileInfo(chosen.first()).absoluteFilePath());
+    // Stored as the system writes paths: the start-folder rule looks for its separator.
+    ed_path->setText(QDir::toNativeSeparators(QFileInfo(chosen.first()).absoluteFilePath()));
 }
 
 void Tnew::bbt_workClick() {
@@ -196,8 +213,8 @@ void Tnew::bbt_workClick() {
     bdlg->Directory = text_of(
         bkt::browse_start_folder(ed_work->text().toStdString(), bkt::platform_path_style()));
     if (bdlg->Execute())
-        ed_work->setText(text_of(
-            bkt::browse_result_folder(bdlg->Directory.toStdString(), bkt::platform_path_style())));
+        ed_work->setText(text_of(bkt::browse_result_folder(
+            QDir::toNativeSeparators(bdlg->Directory).toStdString(), bkt::platform_path_style())));
 }
 
 void Tnew::bbt_okClick() {

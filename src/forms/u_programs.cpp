@@ -7,11 +7,13 @@
 #include "components/key_preview.h"
 #include "components/screen_centre.h"
 #include "core/codepage.h"
+#include "core/inifile.h"
 #include "u_new.h"
 
 #include <QKeyEvent>
 #include <QLabel>
 #include <QListWidget>
+#include <QMessageBox>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QStyledItemDelegate>
@@ -206,6 +208,17 @@ void Tprograms::bbt_downClick() {
 }
 
 void Tprograms::bbt_okClick() {
+    // Saved, such a list would read back as none at the next start: it stays
+    // here to be shortened, and the file keeps the list it has.
+    if (bkt::ini_format(edit_prgs, edit_prgs_count, {}).size() > bkt::ini_size_limit) {
+        QMessageBox box(QMessageBox::Warning, windowTitle(),
+                        QStringLiteral("A lista túl nagy, így nem menthető el. Törölj belőle, "
+                                       "vagy rövidítsd a programok adatait."),
+                        QMessageBox::Ok, this);
+        box.setObjectName(QStringLiteral("too_large"));
+        box.exec();
+        return;
+    }
     bkt::copy_table(std::span(edit_prgs, edit_prgs_count), run_prgs);
     run_prgs_count = edit_prgs_count;
     accept();

@@ -4,6 +4,8 @@
 #pragma once
 
 #include <QLoggingCategory>
+#include <QString>
+#include <string>
 
 namespace bkt {
 Q_DECLARE_LOGGING_CATEGORY(lc_detector) // bkt.detector: connection up and down
@@ -11,4 +13,8 @@ Q_DECLARE_LOGGING_CATEGORY(lc_launch)   // bkt.launch: programs started and skip
 Q_DECLARE_LOGGING_CATEGORY(lc_settings) // bkt.settings: settings file read and saved
 Q_DECLARE_LOGGING_CATEGORY(lc_tray)     // bkt.tray: the notification area
 Q_DECLARE_LOGGING_CATEGORY(lc_instance) // bkt.instance: the single-instance guard
+
+// A text from outside (a stored path, a link's name) as the log shows it:
+// quoted, on one line, control characters and bytes that are not UTF-8 as \xNN.
+QString log_text(const std::string& bytes);
 } // namespace bkt

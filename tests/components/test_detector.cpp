@@ -192,6 +192,30 @@ private slots:
         QCOMPARE(text(), QString("||"));
     }
 
+    // A link's name is whatever was given to it: the log gets it quoted and
+    // escaped, so no byte of it acts on the terminal or the journal.
+    void link_names_reach_the_log_escaped() {
+        QObject owner;
+        FakeSource source;
+        TNXInternetDetect d(&owner, &source);
+        static QStringList* seen = nullptr;
+        QStringList lines;
+        seen = &lines;
+        const QtMessageHandler before = qInstallMessageHandler(
+            [](QtMsgType, const QMessageLogContext& context, const QString& message) {
+                if (qstrcmp(context.category, "bkt.detector") == 0) *seen << message;
+            });
+        source.link = {"p\x1b[2J\n\xff", "192.0.2.1", "", "ppp"};
+        source.next = "192.0.2.1";
+        d.CheckConnection(nullptr);
+        source.next = "";
+        d.CheckConnection(nullptr);
+        qInstallMessageHandler(before);
+        const QString name = QStringLiteral("\"p\\x1b[2J\\x0a\\xff\" (ppp)");
+        QCOMPARE(lines, QStringList({"connection up: " + name + ", local 192.0.2.1, peer none",
+                                     "connection down: " + name + ", local 192.0.2.1, peer none"}));
+    }
+
     void notification_polls_at_once_data() {
         // Steps: "ADDRESS" sets what the source answers ("?": its look fails),
         // "!" is a notification from the source; after each step, the events

@@ -129,6 +129,28 @@ private slots:
         QVERIFY(!form.isVisible()); // a hidden window is never shown by it
     }
 
+    // The older instance answers every announcement it hears, and newcomers
+    // started together hear each other's answers: one line says this one ends.
+    void many_answers_end_it_once() {
+        QWidget form;
+        FakeClock clock;
+        clock.t = 500;
+        Guard g = make_guard(&form, "singleins", clock);
+        g.guard->Loaded();
+        QStringList lines;
+        static QStringList* seen = nullptr;
+        seen = &lines;
+        const QtMessageHandler before = qInstallMessageHandler(
+            [](QtMsgType, const QMessageLogContext& context, const QString& message) {
+                if (qstrcmp(context.category, "bkt.instance") == 0) *seen << message;
+            });
+        for (quint32 stamp : {400u, 401u, 402u})
+            g.channel->receive({1, stamp}, InstancePeer::Older);
+        qInstallMessageHandler(before);
+        QVERIFY(bkt::application_terminated());
+        QCOMPARE(lines.size(), 1);
+    }
+
     void announcement_restores_and_raises_the_active_window() {
         QWidget main; // hidden, as the main window always is
         FakeClock clock;

@@ -388,6 +388,45 @@ private slots:
                  std::string("Csatlakozaskor kilepes=1\r\nAnimalt ikon a talcan=1\r\n"));
         std::filesystem::remove_all(dir.parent_path());
     }
+
+    // A full list written with LF line ends just under the reader's limit
+    // loads; written back in CR LF with every key it would be over the limit,
+    // so the save is refused and the file stays as it was.
+    void a_save_the_next_load_would_refuse_is_refused() {
+        const std::string head = "Csatlakozaskor kilepes=1\nAnimalt ikon a talcan=1\n";
+        const std::size_t fixed = std::string("\n[p0000]\nFajl=/bin/p\nParancsok=\n").size();
+        const std::size_t room = bkt::ini_size_limit - 512 - head.size();
+        const std::string comm((room / MAX_PRGS) - fixed, 'x');
+        std::string text = head;
+        for (int i = 0; i < MAX_PRGS; ++i) {
+            char name[8];
+            std::snprintf(name, sizeof name, "p%04d", i);
+            text += std::string("\n[") + name + "]\nFajl=/bin/p\nParancsok=" + comm + "\n";
+        }
+        QVERIFY(text.size() <= bkt::ini_size_limit);
+        const auto dir = scratch_dir("limit");
+        const auto file = dir / "bkt.ini";
+        std::ofstream(file, std::ios::binary) << text;
+        Table t(MAX_PRGS);
+        int count = 0;
+        bkt::IniOptions options;
+        QCOMPARE(int(bkt::ini_load_file(file.string(), t.data(), count, options, disk).outcome),
+                 int(bkt::IniResult::Outcome::done));
+        QCOMPARE(count, MAX_PRGS);
+        QVERIFY(bkt::ini_format(t.data(), count, options).size() > bkt::ini_size_limit);
+        const bkt::IniResult saved =
+            bkt::ini_save_file(file.string(), t.data(), count, options, disk);
+        QCOMPARE(int(saved.outcome), int(bkt::IniResult::Outcome::too_large));
+        QVERIFY(read_bytes(file) == text);
+        // Two entries fewer fit, and read back whole.
+        QCOMPARE(int(bkt::ini_save_file(file.string(), t.data(), count - 2, options, disk).outcome),
+                 int(bkt::IniResult::Outcome::done));
+        count = 0;
+        QCOMPARE(int(bkt::ini_load_file(file.string(), t.data(), count, options, disk).outcome),
+                 int(bkt::IniResult::Outcome::done));
+        QCOMPARE(count, MAX_PRGS - 2);
+        std::filesystem::remove_all(dir);
+    }
 };
 
 QTEST_APPLESS_MAIN(TestInifile)

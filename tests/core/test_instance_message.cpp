@@ -75,9 +75,9 @@ private slots:
             << bkt::instance_request(V::Announce, 9, "tok-1") << std::size_t{17};
         QTest::newRow("verb with a token")
             << bkt::instance_request(V::Programs, 9, "abc") << std::size_t{15};
-        const std::string longest(bkt::max_activation_token, 't');
-        QTest::newRow("longest token")
-            << bkt::instance_request(V::Announce, 9, longest) << bkt::max_instance_message_size;
+        const std::string longest(bkt::max_usable_activation_token, 't');
+        QTest::newRow("longest token") << bkt::instance_request(V::Announce, 9, longest)
+                                       << 12 + bkt::max_usable_activation_token;
     }
     void requests_round_trip() {
         QFETCH(InstanceMessage, message);
@@ -97,11 +97,30 @@ private slots:
             std::string("\0\0\0\0\x07\0\0\0", 8));
     }
 
-    void token_too_long_is_left_out() {
-        const auto message = bkt::instance_request(bkt::InstanceVerb::Quit, 1,
-                                                   std::string(bkt::max_activation_token + 1, 't'));
+    // Only a token the desktop could have made is passed on: the sender
+    // leaves any other out, and so does the receiver of a crafted message;
+    // the request goes through either way.
+    void unusable_tokens_are_left_out_data() {
+        QTest::addColumn<std::string>("token");
+        QTest::newRow("256 bytes") << std::string(256, 't');
+        QTest::newRow("4096 bytes") << std::string(4096, 't');
+        QTest::newRow("a NUL") << std::string("ab\0cd", 5);
+        QTest::newRow("not ASCII") << std::string("tok\xc3\xa9n");
+        QTest::newRow("a control byte") << std::string("tok\x1b[2J");
+    }
+    void unusable_tokens_are_left_out() {
+        QFETCH(std::string, token);
+        const auto message = bkt::instance_request(bkt::InstanceVerb::Quit, 1, token);
         QVERIFY(message.activation_token.empty());
         QCOMPARE(bkt::encode_instance_message(message).size(), std::size_t{8});
+        std::string crafted("\x03\x54\x4b\x42\x01\0\0\0", 8);
+        for (int i = 0; i < 4; ++i)
+            crafted.push_back(static_cast<char>((token.size() >> (8 * i)) & 0xff));
+        crafted += token;
+        const auto received = bkt::decode_instance_message(crafted);
+        QVERIFY(received);
+        QCOMPARE(received->verb, bkt::InstanceVerb::Quit);
+        QVERIFY(received->activation_token.empty());
     }
 
     void unknown_verb_is_an_announcement_data() {

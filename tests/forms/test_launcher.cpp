@@ -203,6 +203,31 @@ private slots:
             QCOMPARE(fx.starter->started[i].path, "/bin/p" + std::to_string(i));
     }
 
+    // Ending (Kilépés, --quit) while a long list is being started leaves the
+    // rest unstarted, and the log says how many.
+    void ending_meanwhile_tells_what_was_left() {
+        MainFixture fx;
+        Tmain w(fx.services());
+        const int count = 60;
+        set_long_table(fx.starter, count);
+        QStringList lines;
+        static QStringList* seen = nullptr;
+        seen = &lines;
+        const QtMessageHandler before = qInstallMessageHandler(
+            [](QtMsgType, const QMessageLogContext& context, const QString& message) {
+                if (qstrcmp(context.category, "bkt.launch") == 0) *seen << message;
+            });
+        w.pm_run_all->trigger();
+        const std::size_t started = fx.starter->started.size();
+        QVERIFY(started < std::size_t(count));
+        w.pm_closeClick();
+        qInstallMessageHandler(before);
+        QCOMPARE(fx.starter->started.size(), started);
+        QCOMPARE(lines,
+                 QStringList(QStringLiteral("ending with %1 programs of the list not started")
+                                 .arg(count - int(started))));
+    }
+
     void run_now_over_a_long_list_data() {
         QTest::addColumn<bool>("connect_meanwhile");
         QTest::newRow("alone") << false;

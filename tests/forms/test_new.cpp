@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "components/BrowseFolder.h"
 #include "components/accessibility.h"
+#include "core/inifile.h"
 #include "forms/u_new.h"
 #include "forms/u_programs.h"
 #include "layout.h"
@@ -391,6 +392,26 @@ private slots:
         QCOMPARE(d.bbt_path->accessibleName(), QStringLiteral("Futtatandó program kiválasztása"));
         QCOMPARE(d.bbt_work->accessibleName(),
                  QStringLiteral("Program induló könyvtárának kiválasztása"));
+    }
+
+    // Long enough for real values and short enough that a full list of them
+    // still saves (three bytes a character at most); a longer value already
+    // in the list is shown whole and so kept.
+    void field_lengths() {
+        open_for(-1);
+        Tnew fresh;
+        const QLineEdit* fields[] = {fresh.ed_name, fresh.ed_path, fresh.ed_comm, fresh.ed_work};
+        int characters = 0;
+        for (const QLineEdit* field : fields) {
+            QVERIFY(field->maxLength() >= 255);
+            characters += field->maxLength();
+        }
+        QVERIFY(std::size_t(MAX_PRGS) * (3 * characters + 64) <= bkt::ini_size_limit);
+        edit_prgs[0] = {"n", "/bin/n", std::string(5000, 'x'), "", true};
+        edit_prgs_count = 1;
+        open_for(0);
+        Tnew d;
+        QCOMPARE(d.ed_comm->text().size(), 5000);
     }
 
     void start_directory_data() {

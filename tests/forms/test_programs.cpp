@@ -15,6 +15,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMessageBox>
 #include <QTest>
 #include <QTimer>
 #include <functional>
@@ -469,6 +470,32 @@ private slots:
             QVERIFY(
                 file.endsWith("[b]\r\nFajl=/bin/b\r\nParancsok=\r\nKonyvtar=\r\nFuttatas=0\r\n"));
         }
+    }
+
+    // A list that would read back as none once saved is not taken: OK says
+    // so, the dialog stays open and nothing is committed; shortened, it is.
+    void a_list_too_large_to_save_stays_open() {
+        fill_run_prgs(MAX_PRGS);
+        for (int i = 0; i < MAX_PRGS; ++i)
+            run_prgs[i].comm.assign(16400, 'x');
+        Tprograms d;
+        d.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&d));
+        QTest::mouseClick(d.bbt_remove, Qt::LeftButton);
+        QString told;
+        when_modal("too_large", [&](QWidget* box) {
+            told = static_cast<QMessageBox*>(box)->text();
+            static_cast<QDialog*>(box)->accept();
+        });
+        QTest::mouseClick(d.bbt_ok, Qt::LeftButton);
+        QVERIFY2(told.contains(QStringLiteral("túl nagy")), qPrintable(told));
+        QVERIFY(d.isVisible());
+        QCOMPARE(run_prgs_count, MAX_PRGS);
+        for (int removed = 1; removed < 6; ++removed)
+            QTest::mouseClick(d.bbt_remove, Qt::LeftButton);
+        QTest::mouseClick(d.bbt_ok, Qt::LeftButton);
+        QVERIFY(!d.isVisible());
+        QCOMPARE(run_prgs_count, MAX_PRGS - 6);
     }
 
     // A list written by a Windows build, in its code page: shown decoded,

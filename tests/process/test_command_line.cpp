@@ -9,6 +9,13 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <cstring>
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <unistd.h>
+
 namespace {
 
 // Every file and folder under dir, relative to it.
@@ -93,6 +100,61 @@ private slots:
         }
         // No settings file, no guard socket, nothing else.
         QCOMPARE(contents(dir.path()), before);
+    }
+
+    // A verb's status says what became of it: 1 when no instance runs; when
+    // one took the message but never confirmed it, a status of its own, so a
+    // script does not send it again.
+    void verb_status_data() {
+        QTest::addColumn<bool>("silent_instance");
+        QTest::addColumn<int>("status");
+        QTest::addColumn<QString>("err");
+        QTest::newRow("no instance") << false << 1 << "nem fut";
+        QTest::newRow("an instance that never answers") << true << 3 << "nem igazolta";
+    }
+    void verb_status() {
+        QFETCH(bool, silent_instance);
+        QFETCH(int, status);
+        QFETCH(QString, err);
+        QTemporaryDir dir;
+        QVERIFY(dir.isValid());
+        QVERIFY(QDir(dir.path()).mkpath("home") && QDir(dir.path()).mkpath("run"));
+        QVERIFY(QFile::setPermissions(dir.filePath("run"), QFileDevice::ReadOwner |
+                                                               QFileDevice::WriteOwner |
+                                                               QFileDevice::ExeOwner));
+        const QString channel = dir.filePath("run/singleins-QX_Only1Msg");
+        // The lock held and the socket listening, as by an instance that is stuck.
+        int lock = -1, silent = -1;
+        if (silent_instance) {
+            lock = ::open(QFile::encodeName(channel + ".lock").constData(),
+                          O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+            QVERIFY(lock >= 0 && ::flock(lock, LOCK_EX | LOCK_NB) == 0);
+            silent = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+            sockaddr_un address{};
+            address.sun_family = AF_UNIX;
+            const QByteArray path = QFile::encodeName(channel);
+            std::memcpy(address.sun_path, path.constData(), size_t(path.size()));
+            QVERIFY(::bind(silent, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0);
+            QVERIFY(::listen(silent, 8) == 0);
+        }
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"})
+            env.remove(name);
+        env.insert("HOME", dir.filePath("home"));
+        env.insert("XDG_RUNTIME_DIR", dir.filePath("run"));
+        QProcess p;
+        p.setProcessEnvironment(env);
+        p.start(BKT_EXE, {"--run-now"});
+        // Waits for the silent one as long as a busy machine may need.
+        while (p.state() != QProcess::NotRunning)
+            QTest::qWait(100);
+        if (silent >= 0) ::close(silent);
+        if (lock >= 0) ::close(lock);
+        QCOMPARE(p.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(p.exitCode(), status);
+        const QString stderr_text = QString::fromUtf8(p.readAllStandardError());
+        QVERIFY2(stderr_text.contains(err), qPrintable(stderr_text));
+        QCOMPARE(stderr_text.count(u'\n'), 1);
     }
 };
 

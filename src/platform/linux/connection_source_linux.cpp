@@ -135,7 +135,8 @@ int open_notifications() {
 // The one dial-up link that is up, with its first IPv4 address; empty when
 // there is none, more than one, or no address yet. std::nullopt, with the
 // reason in failure, when the links could not be looked at.
-std::optional<ConnectionInfo> find_connection(const std::string& net_class, std::string& failure) {
+std::optional<ConnectionInfo> find_connection(const std::string& net_class,
+                                              std::map<int, SeenLink>& seen, std::string& failure) {
     ifaddrs* list = nullptr;
     if (getifaddrs(&list) != 0) {
         failure = failure_text("getifaddrs", errno);
@@ -175,26 +176,37 @@ std::optional<ConnectionInfo> find_connection(const std::string& net_class, std:
     const Link* dialup = nullptr;
     const char* kind = nullptr;
     int count = 0;
+    std::map<int, SeenLink> now;
     for (const auto& [index, link] : links) {
         const char* this_kind = nullptr;
+        SeenLink facts{link.name, link.type, false};
         if (link.type == ARPHRD_PPP) {
             this_kind = "ppp";
         } else if (link.type == ARPHRD_RAWIP) {
             this_kind = "wwan";
         } else if (!link.name.empty() && link.type != ARPHRD_LOOPBACK) {
-            const std::optional<bool> wwan = says_wwan(net_class + '/' + link.name + "/uevent");
-            if (!wwan) {
-                const int error = errno;
-                failure = failure_text("uevent of " + link.name, error);
-                return std::nullopt;
+            const auto known = seen.find(index);
+            if (known != seen.end() && known->second.name == link.name &&
+                known->second.type == link.type) {
+                facts.wwan = known->second.wwan;
+            } else {
+                const std::optional<bool> wwan = says_wwan(net_class + '/' + link.name + "/uevent");
+                if (!wwan) {
+                    const int error = errno;
+                    failure = failure_text("uevent of " + link.name, error);
+                    return std::nullopt;
+                }
+                facts.wwan = *wwan;
             }
-            if (*wwan) this_kind = "wwan";
+            if (facts.wwan) this_kind = "wwan";
         }
+        if (!link.name.empty()) now.emplace(index, std::move(facts));
         if (!this_kind) continue;
         dialup = &link;
         kind = this_kind;
         ++count;
     }
+    seen = std::move(now);
     // Two connections at once count as none, as the service answers then.
     if (count != 1 || !dialup->ipv4) return ConnectionInfo{}; // or the address is still negotiated
 
@@ -267,7 +279,7 @@ bool LinuxConnectionSource::drain() {
         if (n > 0) {
             // Only the kernel speaks for the kernel; other processes can reach
             // this socket too.
-            if (from.nl_pid == 0) changed = true;
+            if (from.nl_pid == 0 && !changed) changed = report_counts(buffer, std::size_t(n));
             continue;
         }
         if (n < 0 && errno == EINTR) continue;
@@ -286,6 +298,47 @@ bool LinuxConnectionSource::drain() {
     return changed;
 }
 
+// Whether any report in a datagram from the kernel may change the answer: one
+// about a link that can be a dial-up one, or that was one at the last look, or
+// about a link never looked at. Reports about links that cannot count (down
+// and unknown, the loopback, an Ethernet-like link that is no modem) are
+// left alone, so many busy links cost no look each.
+bool LinuxConnectionSource::report_counts(const void* data, std::size_t size) {
+    auto* message = static_cast<const nlmsghdr*>(data);
+    int length = int(size);
+    for (; NLMSG_OK(message, length); message = NLMSG_NEXT(message, length)) {
+        const std::uint16_t kind = message->nlmsg_type;
+        if (kind == RTM_NEWLINK || kind == RTM_DELLINK) {
+            if (message->nlmsg_len < NLMSG_LENGTH(sizeof(ifinfomsg))) return true;
+            const auto* link = static_cast<const ifinfomsg*>(NLMSG_DATA(message));
+            if (link->ifi_type == ARPHRD_PPP || link->ifi_type == ARPHRD_RAWIP) return true;
+            std::string name;
+            int room = int(IFLA_PAYLOAD(message));
+            for (const rtattr* a = IFLA_RTA(link); RTA_OK(a, room); a = RTA_NEXT(a, room))
+                if (a->rta_type == IFLA_IFNAME)
+                    name.assign(static_cast<const char*>(RTA_DATA(a)),
+                                strnlen(static_cast<const char*>(RTA_DATA(a)), RTA_PAYLOAD(a)));
+            const auto known = FLinks.find(link->ifi_index);
+            const bool same = known != FLinks.end() && known->second.name == name &&
+                              known->second.type == link->ifi_type;
+            if (known != FLinks.end() && (known->second.wwan || !same)) return true;
+            if (link->ifi_type == ARPHRD_LOOPBACK) continue;
+            if (kind == RTM_DELLINK || !(link->ifi_flags & IFF_UP)) continue;
+            if (!same) return true; // up, and its device type not read yet
+        } else if (kind == RTM_NEWADDR || kind == RTM_DELADDR) {
+            if (message->nlmsg_len < NLMSG_LENGTH(sizeof(ifaddrmsg))) return true;
+            const auto* address = static_cast<const ifaddrmsg*>(NLMSG_DATA(message));
+            const auto known = FLinks.find(int(address->ifa_index));
+            if (known == FLinks.end()) return true;
+            const SeenLink& link = known->second;
+            if (link.wwan || link.type == ARPHRD_PPP || link.type == ARPHRD_RAWIP) return true;
+        } else if (kind == NLMSG_ERROR || kind == NLMSG_OVERRUN) {
+            return true;
+        }
+    }
+    return false;
+}
+
 // A burst of changes read at once makes one call.
 void LinuxConnectionSource::read_notifications() {
     if (!drain() || !FOnChange) return;
@@ -302,7 +355,7 @@ std::optional<std::string> LinuxConnectionSource::address() {
     if (FNetlink >= 0) drain();
     if (FKnown && FNetlink >= 0) return FInfo.local_ip;
     std::string failure;
-    std::optional<ConnectionInfo> found = find_connection(FNetClass, failure);
+    std::optional<ConnectionInfo> found = find_connection(FNetClass, FLinks, failure);
     if (!found) {
         if (!FLookFailing)
             qCInfo(lc_detector, "cannot look at the links, the connection stays as it was: %s",

@@ -6,9 +6,19 @@
 #include <optional>
 #include <string>
 
+#include <map>
+
 class QSocketNotifier;
 
 namespace bkt {
+
+// What a look found of an up link: enough to tell, without reading its
+// uevent file again, whether a report about it can change the connection.
+struct SeenLink {
+    std::string name;
+    int type = -1;
+    bool wwan = false;
+};
 
 // The dial-up connection as the kernel shows it: the one interface that is up
 // and is of link type PPP or a mobile-broadband link, and its first IPv4
@@ -29,6 +39,7 @@ public:
 
 private:
     bool drain();
+    bool report_counts(const void* message, std::size_t size);
     void read_notifications();
     void stop_listening();
 
@@ -39,6 +50,9 @@ private:
     int FNetlink = -1;
     QSocketNotifier* FNotifier = nullptr;
     std::function<void()> FOnChange;
+    // The up links of the last look, by index: a link whose device type was
+    // read once is not read again while it keeps its name.
+    std::map<int, SeenLink> FLinks;
 };
 
 } // namespace bkt

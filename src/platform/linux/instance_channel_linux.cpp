@@ -208,6 +208,11 @@ LinuxInstanceChannel::~LinuxInstanceChannel() {
 }
 
 bool LinuxInstanceChannel::open(const std::string& name, Receiver receive) {
+    if (FOpened) {
+        FReceive = std::move(receive);
+        return !holds_channel();
+    }
+    FOpened = true;
     const QString folder = FFolder.isEmpty() ? private_runtime_folder() : FFolder;
     if (folder.isEmpty()) return false;
     FPath = QDir(folder).filePath(QString::fromStdString(name));
@@ -216,11 +221,15 @@ bool LinuxInstanceChannel::open(const std::string& name, Receiver receive) {
     return !holds_channel();
 }
 
-bool LinuxInstanceChannel::take_lock() {
+bool LinuxInstanceChannel::take_lock(int* error) {
     const QByteArray path = QFile::encodeName(FPath + QStringLiteral(".lock"));
     const int fd = ::open(path.constData(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
-    if (fd < 0) return false;
+    if (fd < 0) {
+        if (error) *error = errno;
+        return false;
+    }
     if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+        if (error) *error = errno;
         ::close(fd);
         return false;
     }
@@ -241,7 +250,8 @@ bool LinuxInstanceChannel::keep_lock() {
         return true;
     const int lost = FLockFd;
     FLockFd = -1;
-    const bool taken = take_lock();
+    int error = 0;
+    const bool taken = take_lock(&error);
     ::close(lost);
     if (taken) {
         qCInfo(lc_instance, "The lock %ls was lost; holding a new one",
@@ -253,8 +263,16 @@ bool LinuxInstanceChannel::keep_lock() {
     while (!FNewer.empty())
         drop_newer(FNewer.front().get());
     FGaveUp = true;
-    qCInfo(lc_instance, "The lock %ls was lost to another instance; this one runs on without it",
-           qUtf16Printable(FPath + QStringLiteral(".lock")));
+    if (error == EWOULDBLOCK)
+        qCInfo(lc_instance,
+               "The lock %ls was lost to another instance; this one runs on without it",
+               qUtf16Printable(FPath + QStringLiteral(".lock")));
+    else
+        qCInfo(lc_instance,
+               "The lock %ls was removed and cannot be made again (%ls); this one runs on "
+               "without it",
+               qUtf16Printable(FPath + QStringLiteral(".lock")),
+               qUtf16Printable(error_text(error)));
     return false;
 }
 
@@ -432,6 +450,8 @@ void LinuxInstanceChannel::accept_newer() {
 // else on its connection (too long, a second message) ends the connection, and
 // so does its end.
 void LinuxInstanceChannel::read_newer(Newer* newer) {
+    // Opened before the guard was ready: the message waits in the socket.
+    if (!FReceive) return;
     char bytes[512];
     const ssize_t got = ::recv(newer->fd, bytes, sizeof bytes, 0);
     if (got < 0 && (errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR)) return;
@@ -445,6 +465,28 @@ void LinuxInstanceChannel::read_newer(Newer* newer) {
     newer->heard = true;
     if (const auto message = decode_instance_message(input); message && FReceive)
         FReceive(*message, InstancePeer::Newer);
+}
+
+void LinuxInstanceChannel::deliver_waiting() {
+    if (!listening()) return;
+    // Connections the kernel has queued, then what each has sent so far.
+    for (std::size_t before = FNewer.size() + 1;
+         FNewer.size() != before && FNewer.size() < std::size_t(max_newer);) {
+        before = FNewer.size();
+        accept_newer();
+    }
+    std::vector<Newer*> waiting;
+    for (const std::unique_ptr<Newer>& newer : FNewer)
+        if (!newer->heard) waiting.push_back(newer.get());
+    for (Newer* newer : waiting) {
+        // A message of the longest kind arrives in a few reads at most.
+        for (int read = 0; read < 16; ++read) {
+            const auto still = std::find_if(FNewer.begin(), FNewer.end(),
+                                            [newer](const auto& n) { return n.get() == newer; });
+            if (still == FNewer.end() || newer->heard) break;
+            read_newer(newer);
+        }
+    }
 }
 
 void LinuxInstanceChannel::drop_newer(Newer* newer) {
@@ -476,6 +518,7 @@ void LinuxInstanceChannel::drop_silent() {
 
 // The older instance may answer several times (once for every newcomer).
 void LinuxInstanceChannel::read_older() {
+    if (!FReceive) return;
     char bytes[256];
     const ssize_t got = ::recv(FOlderFd, bytes, sizeof bytes, 0);
     if (got < 0 && (errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR)) return;

@@ -41,6 +41,7 @@ public:
 
     bool open(const std::string& name, Receiver receive) override;
     void post(const InstanceMessage& message) override;
+    void deliver_waiting() override;
 
     bool holds_channel() const { return FLockFd >= 0; }
     bool listening() const { return FListenFd >= 0; }
@@ -56,7 +57,9 @@ private:
         bool heard = false;
     };
 
-    bool take_lock();
+    // False when another instance holds the lock (EWOULDBLOCK in `error`) or
+    // the lock file cannot be opened (its errno).
+    bool take_lock(int* error = nullptr);
     bool keep_lock();
     void join();
     void hold();
@@ -76,6 +79,7 @@ private:
     QString FFolder;
     QString FPath;
     Receiver FReceive;
+    bool FOpened = false;
     int FLockFd = -1;
 
     // Holding the lock: the listening socket and the file it is bound to.

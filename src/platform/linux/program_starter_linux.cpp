@@ -24,36 +24,6 @@ namespace bkt {
 
 namespace {
 
-// Stored texts may hold anything; the log gets them quoted, on one line, and
-// bytes that are not UTF-8 as \xNN.
-QString shown(const std::string& bytes) {
-    // Most paths are plain ASCII: no decoding needed.
-    if (std::all_of(bytes.begin(), bytes.end(),
-                    [](char c) { return c >= 0x20 && c < 0x7f && c != '"' && c != '\\'; }))
-        return QLatin1Char('"') + QLatin1StringView(bytes.data(), qsizetype(bytes.size())) +
-               QLatin1Char('"');
-    const QByteArray raw = QByteArray::fromStdString(bytes);
-    const QString text = QString::fromUtf8(raw);
-    QString out = QStringLiteral("\"");
-    auto add = [&out](char32_t c, bool escape) {
-        if (c == U'"' || c == U'\\') out += QLatin1Char('\\');
-        if (escape || c < 0x20 || (c >= 0x7f && c < 0xa0))
-            out += QStringLiteral("\\x%1").arg(uint(c), 2, 16, QLatin1Char('0'));
-        else
-            out += QString::fromUcs4(&c, 1);
-    };
-    if (text.toUtf8() == raw) {
-        for (const char32_t c : text.toUcs4())
-            add(c, false);
-    } else {
-        for (const char c : raw) {
-            const auto u = static_cast<unsigned char>(c);
-            add(u, u >= 0x80);
-        }
-    }
-    return out + QLatin1Char('"');
-}
-
 bool executable_file(const std::string& path) {
     struct stat st {};
     return ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode) &&
@@ -271,8 +241,9 @@ bool LinuxProgramStarter::spawn(const std::string& program, const std::vector<st
     posix_spawn_file_actions_destroy(&actions);
     posix_spawnattr_destroy(&attr);
     if (error != 0) {
-        qCInfo(lc_launch).noquote() << "skipped" << shown(shown_path) << "- cannot be started in"
-                                    << shown(start_folder(directory)) << ":" << error_text(error);
+        qCInfo(lc_launch).noquote()
+            << "skipped" << log_text(shown_path) << "- cannot be started in"
+            << log_text(start_folder(directory)) << ":" << error_text(error);
         return false;
     }
     FReaper.adopt(pid);
@@ -286,7 +257,7 @@ void LinuxProgramStarter::open(const std::string& path, const std::string& comm,
     // would start.
     for (const std::string* text : {&path, &comm, &directory})
         if (text->find('\0') != std::string::npos) {
-            qCInfo(lc_launch).noquote() << "skipped" << shown(path) << "- holds a NUL byte";
+            qCInfo(lc_launch).noquote() << "skipped" << log_text(path) << "- holds a NUL byte";
             return;
         }
 
@@ -294,7 +265,7 @@ void LinuxProgramStarter::open(const std::string& path, const std::string& comm,
     if (path.find('/') == std::string::npos) {
         program = find_on_path(path);
         if (program.empty() && !looks_like_url(path)) {
-            qCInfo(lc_launch).noquote() << "skipped" << shown(path) << "- not found on PATH";
+            qCInfo(lc_launch).noquote() << "skipped" << log_text(path) << "- not found on PATH";
             return;
         }
     } else if (executable_file(path)) {
@@ -306,7 +277,7 @@ void LinuxProgramStarter::open(const std::string& path, const std::string& comm,
         argv.insert(argv.begin(), program);
         if (spawn(program, argv, directory, path))
             qCInfo(lc_launch).noquote()
-                << "started" << shown(program) << "in" << shown(start_folder(directory));
+                << "started" << log_text(program) << "in" << log_text(start_folder(directory));
         return;
     }
 
@@ -320,17 +291,18 @@ void LinuxProgramStarter::open(const std::string& path, const std::string& comm,
         // the link still opens.
         if (!work.empty() && !is_folder(work)) work.clear();
     } else {
-        qCInfo(lc_launch).noquote() << "skipped" << shown(path) << "- no such file";
+        qCInfo(lc_launch).noquote() << "skipped" << log_text(path) << "- no such file";
         return;
     }
     const std::string opener = find_on_path("xdg-open");
     if (opener.empty()) {
-        qCInfo(lc_launch).noquote() << "skipped" << shown(path) << "- no opener (xdg-open) on PATH";
+        qCInfo(lc_launch).noquote()
+            << "skipped" << log_text(path) << "- no opener (xdg-open) on PATH";
         return;
     }
     if (spawn(opener, {opener, target}, work, path))
-        qCInfo(lc_launch).noquote() << "opened" << shown(target) << "with" << shown(opener) << "in"
-                                    << shown(start_folder(work));
+        qCInfo(lc_launch).noquote() << "opened" << log_text(target) << "with" << log_text(opener)
+                                    << "in" << log_text(start_folder(work));
 }
 
 } // namespace bkt

@@ -453,6 +453,42 @@ private slots:
         }
     }
 
+    // Reports about links that cannot count (an Ethernet-like link once its
+    // device type is known, the loopback) cost no new look; a new link, and
+    // any change of a dial-up one, still do.
+    void reports_about_links_that_cannot_count_are_left_alone() {
+        QVERIFY(netlab::ip({"link", "add", "v0", "type", "veth", "peer", "name", "v1"}));
+        QVERIFY(netlab::ip({"link", "set", "v0", "up"}));
+        QVERIFY(netlab::ip({"link", "set", "v1", "up"}));
+        netlab::Link ppp("ppp0");
+        QVERIFY(ppp.ready());
+        QVERIFY(ppp.add_address("192.0.2.1", "192.0.2.2"));
+        bkt::LinuxConnectionSource source;
+        int calls = 0;
+        source.watch([&] { ++calls; });
+        QCOMPARE(answer_text(source.address()), QString()); // looked: v0 and v1 are no modems
+        const QStringList unrelated[] = {{"link", "set", "v0", "down"},
+                                         {"link", "set", "v0", "up"},
+                                         {"link", "set", "v1", "mtu", "1400"},
+                                         {"addr", "add", "198.51.100.1/24", "dev", "v1"},
+                                         {"addr", "add", "127.0.0.2/8", "dev", "lo"}};
+        for (const QStringList& change : unrelated)
+            QVERIFY(netlab::ip(change));
+        QTest::qWait(300);
+        QCOMPARE(calls, 0);
+        QVERIFY(ppp.up());
+        QTRY_VERIFY_WITH_TIMEOUT(calls > 0, 10000);
+        QCOMPARE(answer_text(source.address()), QString("192.0.2.1"));
+        calls = 0;
+        QVERIFY(netlab::ip({"link", "add", "v2", "type", "veth", "peer", "name", "v3"}));
+        QVERIFY(netlab::ip({"link", "set", "v2", "up"})); // never looked at: it might be a modem
+        QTRY_VERIFY_WITH_TIMEOUT(calls > 0, 10000);
+        QCOMPARE(answer_text(source.address()), QString("192.0.2.1"));
+        QVERIFY(netlab::ip({"link", "del", "v0"}));
+        QVERIFY(netlab::ip({"link", "del", "v2"}));
+        QVERIFY(netlab::ip({"addr", "del", "127.0.0.2/8", "dev", "lo"}));
+    }
+
     // Other processes can send to the source's socket too; only the kernel's
     // reports count, whatever a message claims of itself.
     void reports_from_processes_are_ignored() {
