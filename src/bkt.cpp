@@ -13,7 +13,6 @@
 #include <QApplication>
 #include <QCommandLineParser>
 #include <QTranslator>
-#include <cstdio>
 #include <exception>
 #include <memory>
 #include <optional>
@@ -118,11 +117,11 @@ std::optional<int> handle_command_line(int argc, char* argv[]) {
         return usage_error;
     }
     if (parser.isSet(help)) {
-        std::fputs(parser.helpText().toUtf8().constData(), stdout);
+        bkt::print_output(parser.helpText());
         return 0;
     }
     if (parser.isSet(version)) {
-        std::printf("Bokarti %s\n", bkt::version);
+        bkt::print_output(QStringLiteral("Bokarti %1\n").arg(QLatin1String(bkt::version)));
         return 0;
     }
     if (!parser.positionalArguments().isEmpty()) {

@@ -24,5 +24,8 @@ void reach_console();
 // A failure of the command line (one line, no ending): on standard error where
 // that reaches someone, else in a message box.
 void tell_command_line_error(const QString& text);
+// Text for standard output (the help, the version): in a console as its own
+// characters, elsewhere as UTF-8.
+void print_output(const QString& text);
 
 } // namespace bkt

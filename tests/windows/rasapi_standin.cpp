@@ -34,8 +34,8 @@ constexpr DWORD error_projection_not_complete = 730;
 
 } // namespace
 
-extern "C" __declspec(dllexport) DWORD WINAPI RasEnumConnectionsA(bkt::ras::RASCONNA* connections,
-                                                                 DWORD* size, DWORD* count) {
+extern "C" __declspec(dllexport) DWORD WINAPI
+    RasEnumConnectionsA(bkt::ras::RASCONNA* connections, DWORD* size, DWORD* count) {
     const std::string state = ras_state();
     *count = 0;
     if (state == "two") {
@@ -53,8 +53,8 @@ extern "C" __declspec(dllexport) DWORD WINAPI RasEnumConnectionsA(bkt::ras::RASC
     return 0;
 }
 
-extern "C" __declspec(dllexport) DWORD WINAPI RasGetProjectionInfoA(HANDLE, DWORD projection,
-                                                                   void* record, DWORD* size) {
+extern "C" __declspec(dllexport) DWORD WINAPI
+    RasGetProjectionInfoA(HANDLE, DWORD projection, void* record, DWORD* size) {
     const std::string state = ras_state();
     if (projection != bkt::ras::RASP_PppIp || !starts_with(state, "up "))
         return error_projection_not_complete;

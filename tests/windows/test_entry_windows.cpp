@@ -40,7 +40,8 @@ class TestEntryWindows : public QObject {
 
 private slots:
     void initTestCase() {
-        scratch.setPath(QDir::tempPath() + QStringLiteral("/bkt-entry-%1").arg(GetCurrentProcessId()));
+        scratch.setPath(QDir::tempPath() +
+                        QStringLiteral("/bkt-entry-%1").arg(GetCurrentProcessId()));
         QVERIFY(scratch.mkpath(QStringLiteral(".")));
     }
     void cleanupTestCase() { scratch.removeRecursively(); }

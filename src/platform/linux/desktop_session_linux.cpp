@@ -86,4 +86,8 @@ void tell_command_line_error(const QString& text) {
     std::fprintf(stderr, "%s\n", text.toUtf8().constData());
 }
 
+void print_output(const QString& text) {
+    std::fputs(text.toUtf8().constData(), stdout);
+}
+
 } // namespace bkt

@@ -19,6 +19,21 @@ bool valid(HANDLE handle) {
     return handle && handle != INVALID_HANDLE_VALUE;
 }
 
+// A console shows what WriteConsoleW gives it whatever its code page; a file
+// or a pipe gets UTF-8.
+void write_text(FILE* stream, DWORD which, const QString& text) {
+    std::fflush(stream);
+    HANDLE handle = GetStdHandle(which);
+    DWORD mode = 0;
+    if (valid(handle) && GetConsoleMode(handle, &mode)) {
+        DWORD written = 0;
+        WriteConsoleW(handle, text.utf16(), DWORD(text.size()), &written, nullptr);
+        return;
+    }
+    std::fputs(text.toUtf8().constData(), stream);
+    std::fflush(stream);
+}
+
 } // namespace
 
 void notify_desktop(const QString& summary, const QString&) {
@@ -35,7 +50,6 @@ void reach_console() {
     // Redirected to a file or a pipe already: that is where the words go.
     if (out && g_has_stderr) return;
     if (!AttachConsole(ATTACH_PARENT_PROCESS)) return;
-    SetConsoleOutputCP(CP_UTF8);
     if (!out) std::freopen("CONOUT$", "w", stdout);
     if (!g_has_stderr) std::freopen("CONOUT$", "w", stderr);
     g_has_stderr = true;
@@ -43,12 +57,15 @@ void reach_console() {
 
 void tell_command_line_error(const QString& text) {
     if (g_has_stderr) {
-        std::fprintf(stderr, "%s\n", text.toUtf8().constData());
-        std::fflush(stderr);
+        write_text(stderr, STD_ERROR_HANDLE, text + QLatin1Char('\n'));
         return;
     }
     MessageBoxW(nullptr, reinterpret_cast<const wchar_t*>(text.utf16()), L"Bokarti",
                 MB_OK | MB_ICONERROR | MB_SETFOREGROUND);
+}
+
+void print_output(const QString& text) {
+    write_text(stdout, STD_OUTPUT_HANDLE, text);
 }
 
 } // namespace bkt

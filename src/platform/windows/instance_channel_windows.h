@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <deque>
 #include <utility>
+#include <vector>
 
 namespace bkt {
 
@@ -39,6 +40,8 @@ private:
     Receiver FReceive;
     // What this channel posted lately: the broadcast reaches its own window too.
     std::deque<std::pair<std::uint32_t, std::uint32_t>> FSent;
+    // Messages that came while the channel was open but nobody listened yet.
+    std::vector<std::pair<WPARAM, LPARAM>> FEarly;
 };
 
 } // namespace bkt
