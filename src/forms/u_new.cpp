@@ -16,9 +16,11 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QFileSystemModel>
+#include <QHeaderView>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QSortFilterProxyModel>
+#include <QTreeView>
 #include <algorithm>
 #include <utility>
 
@@ -101,9 +103,16 @@ Tnew::Tnew(QWidget* parent) : QDialog(parent, bkt::fixed_dialog_flags) {
     });
     odlg->selectNameFilter(executables_filter);
     odlg->setDirectory(QStringLiteral("/"));
-    // Wide enough for the name, size, type and date columns in the form's font.
+    // Wide enough for the name, size, type and date columns in the form's font,
+    // each as wide as what it shows; the name takes the rest.
     const QFontMetrics metrics = odlg->fontMetrics();
     odlg->resize(metrics.averageCharWidth() * 100, metrics.height() * 28);
+    if (auto* details = odlg->findChild<QTreeView*>(QStringLiteral("treeView"))) {
+        QHeaderView* columns = details->header();
+        columns->setStretchLastSection(false);
+        columns->setSectionResizeMode(QHeaderView::ResizeToContents);
+        columns->setSectionResizeMode(0, QHeaderView::Stretch);
+    }
 
     bdlg = new TBrowseFolder(this);
     bdlg->setObjectName(QStringLiteral("bdlg"));

@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The connection detector's state machine and its poll timer, over a fake source.
+#include "category_log.h"
 #include "components/NXIntDet.h"
 #include "fakes.h"
 
@@ -198,22 +199,16 @@ private slots:
         QObject owner;
         FakeSource source;
         TNXInternetDetect d(&owner, &source);
-        static QStringList* seen = nullptr;
-        QStringList lines;
-        seen = &lines;
-        const QtMessageHandler before = qInstallMessageHandler(
-            [](QtMsgType, const QMessageLogContext& context, const QString& message) {
-                if (qstrcmp(context.category, "bkt.detector") == 0) *seen << message;
-            });
+        const CategoryLog log("bkt.detector");
         source.link = {"p\x1b[2J\n\xff", "192.0.2.1", "", "ppp"};
         source.next = "192.0.2.1";
         d.CheckConnection(nullptr);
         source.next = "";
         d.CheckConnection(nullptr);
-        qInstallMessageHandler(before);
         const QString name = QStringLiteral("\"p\\x1b[2J\\x0a\\xff\" (ppp)");
-        QCOMPARE(lines, QStringList({"connection up: " + name + ", local 192.0.2.1, peer none",
-                                     "connection down: " + name + ", local 192.0.2.1, peer none"}));
+        QCOMPARE(log.lines(),
+                 QStringList({"connection up: " + name + ", local 192.0.2.1, peer none",
+                              "connection down: " + name + ", local 192.0.2.1, peer none"}));
     }
 
     void notification_polls_at_once_data() {

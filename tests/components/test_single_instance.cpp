@@ -1,4 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
+#include "category_log.h"
 #include "components/Singl_d3.h"
 #include "fakes.h"
 #include "forms/u_main.h"
@@ -137,18 +138,11 @@ private slots:
         clock.t = 500;
         Guard g = make_guard(&form, "singleins", clock);
         g.guard->Loaded();
-        QStringList lines;
-        static QStringList* seen = nullptr;
-        seen = &lines;
-        const QtMessageHandler before = qInstallMessageHandler(
-            [](QtMsgType, const QMessageLogContext& context, const QString& message) {
-                if (qstrcmp(context.category, "bkt.instance") == 0) *seen << message;
-            });
+        const CategoryLog log("bkt.instance");
         for (quint32 stamp : {400u, 401u, 402u})
             g.channel->receive({1, stamp}, InstancePeer::Older);
-        qInstallMessageHandler(before);
         QVERIFY(bkt::application_terminated());
-        QCOMPARE(lines.size(), 1);
+        QCOMPARE(log.lines().size(), 1);
     }
 
     void announcement_restores_and_raises_the_active_window() {

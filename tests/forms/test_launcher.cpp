@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The launcher of the main window over a fake starter and a fake source.
+#include "category_log.h"
 #include "fakes.h"
 #include "forms/u_main.h"
 #include "platform/application.h"
@@ -210,20 +211,13 @@ private slots:
         Tmain w(fx.services());
         const int count = 60;
         set_long_table(fx.starter, count);
-        QStringList lines;
-        static QStringList* seen = nullptr;
-        seen = &lines;
-        const QtMessageHandler before = qInstallMessageHandler(
-            [](QtMsgType, const QMessageLogContext& context, const QString& message) {
-                if (qstrcmp(context.category, "bkt.launch") == 0) *seen << message;
-            });
+        const CategoryLog log("bkt.launch");
         w.pm_run_all->trigger();
         const std::size_t started = fx.starter->started.size();
         QVERIFY(started < std::size_t(count));
         w.pm_closeClick();
-        qInstallMessageHandler(before);
         QCOMPARE(fx.starter->started.size(), started);
-        QCOMPARE(lines,
+        QCOMPARE(log.lines(),
                  QStringList(QStringLiteral("ending with %1 programs of the list not started")
                                  .arg(count - int(started))));
     }

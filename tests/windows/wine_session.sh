@@ -154,6 +154,23 @@ wait_for 10 window_named 'Futtatandó programok - Program módosítása' ||
 sleep 1
 shot entry
 entry=$(window_named 'Futtatandó programok - Program módosítása')
+# The two pickers, opened with their buttons, looked at and left with Esc:
+# the folder browser over the drives, the file chooser at the program's folder.
+look_at_picker() { # BUTTON_Y TITLE SHOT
+  xdotool mousemove --window "$entry" 336 "$1" click 1
+  if ! wait_for 10 window_named "$2"; then
+    fail "no window \"$2\" from its button"
+    return
+  fi
+  sleep 2
+  shot "$3"
+  xdotool key --window "$(window_named "$2")" Escape
+  wait_for 10 bash -c "! xdotool search --onlyvisible --name '^$2\$'" || fail "\"$2\" stays open"
+}
+if [ -n "$entry" ]; then
+  look_at_picker 154 'Mappa tallózása' browse-folder
+  look_at_picker 74 'Bokarti - Futtatandó program kiválasztása' file-chooser
+fi
 # "Mégsem", clicked: the dialog's layout is fixed.
 [ -n "$entry" ] && xdotool mousemove --window "$entry" 264 197 click 1
 wait_for 10 bash -c "! xdotool search --onlyvisible --name 'Program módosítása'" ||

@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The Linux connection source against real links in a private network namespace.
+#include "category_log.h"
 #include "netns_main.h"
 #include "platform/linux/connection_source_linux.h"
 
@@ -59,29 +60,6 @@ public:
 private:
     rlimit FOld{};
     bool FSet = false;
-};
-
-// Keeps the messages of the detector's category while it lives.
-class DetectorLog {
-public:
-    DetectorLog() {
-        FLines = &FKept;
-        FPrevious = qInstallMessageHandler(
-            [](QtMsgType, const QMessageLogContext& context, const QString& text) {
-                if (context.category && std::strcmp(context.category, "bkt.detector") == 0)
-                    *FLines << text;
-            });
-    }
-    ~DetectorLog() {
-        qInstallMessageHandler(FPrevious);
-        FLines = nullptr;
-    }
-    const QStringList& lines() const { return FKept; }
-
-private:
-    static inline QStringList* FLines = nullptr;
-    QStringList FKept;
-    QtMessageHandler FPrevious = nullptr;
 };
 
 // The source's socket for the kernel's link reports, found among this
@@ -429,7 +407,7 @@ private slots:
         bkt::LinuxConnectionSource source;
         if (watching) source.watch([] {});
         QCOMPARE(answer_text(source.address()), QString("192.0.2.1"));
-        DetectorLog log;
+        CategoryLog log("bkt.detector");
         // Each run: a change, looks that fail, then one that sees the change.
         const struct {
             bool up;
