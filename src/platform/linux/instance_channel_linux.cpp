@@ -210,7 +210,8 @@ LinuxInstanceChannel::~LinuxInstanceChannel() {
 bool LinuxInstanceChannel::open(const std::string& name, Receiver receive) {
     if (FOpened) {
         FReceive = std::move(receive);
-        return !holds_channel();
+        // Without a folder there is no channel, and so no older instance either.
+        return !FPath.isEmpty() && !holds_channel();
     }
     FOpened = true;
     const QString folder = FFolder.isEmpty() ? private_runtime_folder() : FFolder;
