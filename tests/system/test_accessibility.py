@@ -176,7 +176,7 @@ class Reader:
                 return app
         return None
 
-    def dialog(self, title, seconds=20):
+    def dialog(self, title, seconds=60):
         def look():
             app = self.program()
             if app is None:

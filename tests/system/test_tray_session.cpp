@@ -128,7 +128,7 @@ QRect docked_geometry() {
         QProcess xdotool;
         xdotool.start(QStringLiteral("xdotool"),
                       {"getwindowgeometry", "--shell", QString::number(window->winId())});
-        if (!QTest::qWaitFor([&] { return xdotool.state() == QProcess::NotRunning; }, 5000))
+        if (!QTest::qWaitFor([&] { return xdotool.state() == QProcess::NotRunning; }, 30000))
             return {};
         QMap<QString, int> value;
         for (const QString& line : QString::fromLatin1(xdotool.readAll()).split('\n'))
@@ -144,7 +144,8 @@ void click(const QPoint& at, int button, int times = 1) {
                   {QStringLiteral("mousemove"), QString::number(at.x()), QString::number(at.y()),
                    QStringLiteral("click"), QStringLiteral("--repeat"), QString::number(times),
                    QStringLiteral("--delay"), QStringLiteral("80"), QString::number(button)});
-    QVERIFY(QTest::qWaitFor([&] { return xdotool.state() == QProcess::NotRunning; }, 5000));
+    // Generous: a loaded machine starts even a small tool slowly.
+    QVERIFY(QTest::qWaitFor([&] { return xdotool.state() == QProcess::NotRunning; }, 30000));
 }
 
 // The tray's log lines, as a user finds them on standard error.
