@@ -167,11 +167,6 @@ int main(int argc, char* argv[]) {
     QTranslator qt_texts;
     bkt::set_up_application(qt_texts);
 
-    // The guard decides before anything else: this start holds the channel,
-    // or has found the older instance and starts nothing until it answers.
-    bkt::Services services = bkt::platform_services();
-    if (services.channel) services.channel->open(bkt::instance_channel_name(guard_name), {});
-
     const bkt::MonotonicClock clock;
     // The one owner of the main window: it lives until the message loop is
     // over, however the program ends.
@@ -180,7 +175,7 @@ int main(int argc, char* argv[]) {
         std::unique_ptr<Tsplash> splash(new Tsplash(clock));
         splash->show();
         splash->repaint();
-        main_form = std::make_unique<Tmain>(std::move(services));
+        main_form = std::make_unique<Tmain>(bkt::platform_services());
         main_form->follow_splash(splash.get());
         splash->close();
     } catch (const std::exception& e) {
