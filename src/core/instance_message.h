@@ -96,8 +96,7 @@ public:
     using Receiver = std::function<void(const InstanceMessage&, InstancePeer)>;
     virtual ~InstanceChannel() = default;
     // Joins the channel `name` (instance_channel_name of the guard). True when
-    // an older instance already holds it. Opened again, it keeps the place it
-    // took and only hands its messages to the new receiver.
+    // an older instance already holds it.
     virtual bool open(const std::string& name, Receiver receive) = 0;
     // An instance that joined sends to the older one; the one holding the
     // channel sends to every newer one connected to it.

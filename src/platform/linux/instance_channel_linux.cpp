@@ -208,12 +208,6 @@ LinuxInstanceChannel::~LinuxInstanceChannel() {
 }
 
 bool LinuxInstanceChannel::open(const std::string& name, Receiver receive) {
-    if (FOpened) {
-        FReceive = std::move(receive);
-        // Without a folder there is no channel, and so no older instance either.
-        return !FPath.isEmpty() && !holds_channel();
-    }
-    FOpened = true;
     const QString folder = FFolder.isEmpty() ? private_runtime_folder() : FFolder;
     if (folder.isEmpty()) return false;
     FPath = QDir(folder).filePath(QString::fromStdString(name));
@@ -451,8 +445,6 @@ void LinuxInstanceChannel::accept_newer() {
 // else on its connection (too long, a second message) ends the connection, and
 // so does its end.
 void LinuxInstanceChannel::read_newer(Newer* newer) {
-    // Opened before the guard was ready: the message waits in the socket.
-    if (!FReceive) return;
     char bytes[512];
     const ssize_t got = ::recv(newer->fd, bytes, sizeof bytes, 0);
     if (got < 0 && (errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR)) return;
@@ -519,7 +511,6 @@ void LinuxInstanceChannel::drop_silent() {
 
 // The older instance may answer several times (once for every newcomer).
 void LinuxInstanceChannel::read_older() {
-    if (!FReceive) return;
     char bytes[256];
     const ssize_t got = ::recv(FOlderFd, bytes, sizeof bytes, 0);
     if (got < 0 && (errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR)) return;

@@ -79,7 +79,6 @@ private:
     QString FFolder;
     QString FPath;
     Receiver FReceive;
-    bool FOpened = false;
     int FLockFd = -1;
 
     // Holding the lock: the listening socket and the file it is bound to.

@@ -5,7 +5,6 @@
 #include "platform/windows/text_windows.h"
 
 #include <algorithm>
-#include <utility>
 
 namespace bkt {
 
@@ -30,13 +29,6 @@ bool WindowsInstanceChannel::open(const std::string& name, Receiver receive) {
         qCWarning(lc_instance, "cannot register the channel's window class (error %lu)",
                   GetLastError());
         return false;
-    }
-    if (FWindow || FMutex) {
-        FReceive = std::move(receive);
-        // What came before there was anyone to hand it to goes round once more.
-        for (const auto& [wparam, lparam] : std::exchange(FEarly, {}))
-            PostMessageA(FWindow, FMessageId, wparam, lparam);
-        return !FHolder;
     }
     FReceive = std::move(receive);
     FMessageId = RegisterWindowMessageA(name.c_str());
@@ -93,10 +85,6 @@ LRESULT CALLBACK WindowsInstanceChannel::window_proc(HWND window, UINT id, WPARA
 }
 
 void WindowsInstanceChannel::receive(WPARAM wparam, LPARAM lparam) {
-    if (!FReceive) {
-        if (FEarly.size() < 64) FEarly.emplace_back(wparam, lparam);
-        return;
-    }
     InstanceMessage message{static_cast<std::uint32_t>(wparam), static_cast<std::uint32_t>(lparam)};
     const auto own =
         std::find(FSent.begin(), FSent.end(), std::pair(message.wparam, message.lparam));

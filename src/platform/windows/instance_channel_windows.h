@@ -8,7 +8,6 @@
 #include <cstdint>
 #include <deque>
 #include <utility>
-#include <vector>
 
 namespace bkt {
 
@@ -40,8 +39,6 @@ private:
     Receiver FReceive;
     // What this channel posted lately: the broadcast reaches its own window too.
     std::deque<std::pair<std::uint32_t, std::uint32_t>> FSent;
-    // Messages that came while the channel was open but nobody listened yet.
-    std::vector<std::pair<WPARAM, LPARAM>> FEarly;
 };
 
 } // namespace bkt

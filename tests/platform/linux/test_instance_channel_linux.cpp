@@ -322,31 +322,6 @@ private slots:
     }
 
     // The real channel, with several endpoints in this one process.
-    // Opened early and again by the guard, the channel keeps its place and
-    // only gains a receiver; where no private folder can be had there is no
-    // channel, and so never an older instance to wait for.
-    void opened_twice() {
-        QTemporaryDir dir;
-        QVERIFY(dir.isValid());
-        LinuxInstanceChannel older(dir.path()), newer(dir.path());
-        QVERIFY(!older.open("singleins-QX_Only1Msg", {}));
-        QVERIFY(!older.open("singleins-QX_Only1Msg", [](const auto&, auto) {}));
-        QVERIFY(newer.open("singleins-QX_Only1Msg", {}));
-        QVERIFY(newer.open("singleins-QX_Only1Msg", [](const auto&, auto) {}));
-
-        const QByteArray runtime = qgetenv("XDG_RUNTIME_DIR"), cache = qgetenv("XDG_CACHE_HOME");
-        const auto restore = qScopeGuard([&] {
-            qputenv("XDG_RUNTIME_DIR", runtime);
-            qputenv("XDG_CACHE_HOME", cache);
-        });
-        QVERIFY(::chmod(QFile::encodeName(dir.path()).constData(), 0777) == 0);
-        qputenv("XDG_RUNTIME_DIR", "not/absolute");
-        qputenv("XDG_CACHE_HOME", QFile::encodeName(dir.path())); // open to all: not used
-        LinuxInstanceChannel alone;
-        QVERIFY(!alone.open("singleins-QX_Only1Msg", {}));
-        QVERIFY(!alone.open("singleins-QX_Only1Msg", [](const auto&, auto) {}));
-    }
-
     void channels_of_different_names_ignore_each_other() {
         QTemporaryDir dir;
         bkt::LinuxInstanceChannel alpha(dir.path()), beta(dir.path()), alpha2(dir.path());
