@@ -29,8 +29,7 @@ QString folder_shown(const std::string& directory) {
     return directory.empty() ? QStringLiteral("the current folder") : shown(directory);
 }
 
-} // namespace
-
+// The system's own words for an error code.
 QString system_error_text(DWORD error) {
     wchar_t* buffer = nullptr;
     const DWORD length = FormatMessageW(
@@ -41,6 +40,8 @@ QString system_error_text(DWORD error) {
     if (text.isEmpty()) text = QStringLiteral("error %1").arg(error);
     return text;
 }
+
+} // namespace
 
 void WindowsProgramStarter::open(const std::string& path, const std::string& comm,
                                  const std::string& directory) {

@@ -3,13 +3,9 @@
 
 #include "core/launch.h"
 
-#include <QString>
 #include <windows.h>
 
 namespace bkt {
-
-// The system's own words for an error code.
-QString system_error_text(DWORD error);
 
 // Opens a file through the shell's "Open" verb, shown normally, owned by the
 // given window. Stored texts that are not UTF-8 are read as Windows-1250. Each
