@@ -8,6 +8,7 @@
 #include "netlab.h"
 #include "platform/linux/connection_source_linux.h"
 #include "platform/linux/program_starter_linux.h"
+#include "platform/linux/save_ops_linux.h"
 
 #include <QApplication>
 #include <QDir>
@@ -111,13 +112,14 @@ int main(int argc, char* argv[]) {
 
     bkt::Services services;
     services.source = std::make_unique<bkt::LinuxConnectionSource>();
+    services.save_ops = std::make_unique<bkt::LinuxSaveOps>();
     auto timed = std::make_unique<TimedStarter>();
     TimedStarter* starter = timed.get();
     services.starter = std::move(timed);
     services.exe_dir = base.path().toStdString() + "/";
     services.config_dir = base.filePath("config").toStdString();
     Tmain w(std::move(services));
-    if (run_prgs_count != count) return fail("the list was not read");
+    if (w.run_prgs.count() != count) return fail("the list was not read");
 
     StallProbe probe;
     qint64 connect_ns = 0;

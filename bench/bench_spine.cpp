@@ -43,20 +43,18 @@ int main(int argc, char** argv) {
     const std::string file = dir.filePath("bkt.ini").toStdString();
     bkt::LinuxSaveOps disk;
 
-    std::vector<ARRAY_RUN_PRGS_TYPE> table(MAX_PRGS);
+    bkt::ProgramTable table;
     for (int i = 0; i < MAX_PRGS; ++i)
-        table[i] = {"Program " + std::to_string(i), "/usr/bin/program-" + std::to_string(i),
-                    "--option=value --verbose " + std::to_string(i), "/home/user/work/",
-                    i % 3 != 0};
-    bkt::ini_save_file(file, table.data(), MAX_PRGS, {}, disk);
+        table.append({"Program " + std::to_string(i), "/usr/bin/program-" + std::to_string(i),
+                      "--option=value --verbose " + std::to_string(i), "/home/user/work/",
+                      i % 3 != 0});
+    bkt::ini_save_file(file, table, {}, disk);
 
-    const double save =
-        median_ms(51, [&] { bkt::ini_save_file(file, table.data(), MAX_PRGS, {}, disk); });
-    std::vector<ARRAY_RUN_PRGS_TYPE> loaded(MAX_PRGS);
+    const double save = median_ms(51, [&] { bkt::ini_save_file(file, table, {}, disk); });
     const double load = median_ms(51, [&] {
-        int count = 0;
+        bkt::ProgramTable loaded;
         bkt::IniOptions options;
-        bkt::ini_load_file(file, loaded.data(), count, options, disk);
+        bkt::ini_load_file(file, loaded, options, disk);
     });
     std::printf("settings file, 1024 entries: load %.2f ms, save %.2f ms (median of 51)\n", load,
                 save);

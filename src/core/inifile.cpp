@@ -28,14 +28,10 @@ namespace bkt {
 
 namespace {
 
-void apply_line(const std::string& line, ARRAY_RUN_PRGS_TYPE* table, int& count,
-                IniOptions& options) {
+void apply_line(const std::string& line, ProgramTable& table, IniOptions& options) {
     if (line.size() < 3 || line.front() == ';') return;
     if (line.front() == '[' && line.back() == ']') {
-        if (count < MAX_PRGS) {
-            table[count] = ARRAY_RUN_PRGS_TYPE{line.substr(1, line.size() - 2), "", "", "", true};
-            ++count;
-        }
+        table.append({line.substr(1, line.size() - 2), "", "", "", true});
     }
     // Keys after a header that found the table full act on the 1024th entry,
     // as every entry key acts on the table's last entry.
@@ -45,8 +41,8 @@ void apply_line(const std::string& line, ARRAY_RUN_PRGS_TYPE* table, int& count,
         options.exit_on_connect = str2boo(value);
     else if (key == "Animalt ikon a talcan")
         options.animated_trayicon = str2boo(value);
-    else if (count > 0) {
-        ARRAY_RUN_PRGS_TYPE& last = table[count - 1];
+    else if (table.count() > 0) {
+        ARRAY_RUN_PRGS_TYPE& last = table[table.count() - 1];
         if (key == "Fajl")
             last.path = value;
         else if (key == "Parancsok")
@@ -60,8 +56,7 @@ void apply_line(const std::string& line, ARRAY_RUN_PRGS_TYPE* table, int& count,
 
 } // namespace
 
-void ini_parse(std::string_view bytes, ARRAY_RUN_PRGS_TYPE* table, int& count,
-               IniOptions& options) {
+void ini_parse(std::string_view bytes, ProgramTable& table, IniOptions& options) {
     std::string line;
     bool pending = false; // a line has begun, or the previous ended with CR
     for (std::size_t i = 0; i < bytes.size(); ++i) {
@@ -72,7 +67,7 @@ void ini_parse(std::string_view bytes, ARRAY_RUN_PRGS_TYPE* table, int& count,
             // A lone LF ends a line too, so a file saved by a Linux editor
             // does not collapse into one line (and lose every entry on save).
             if (c == '\r' && i + 1 < bytes.size() && bytes[i + 1] == '\n') ++i;
-            apply_line(line, table, count, options);
+            apply_line(line, table, options);
             line.clear();
             pending = false;
             continue;
@@ -80,7 +75,7 @@ void ini_parse(std::string_view bytes, ARRAY_RUN_PRGS_TYPE* table, int& count,
         line.push_back(c);
         pending = true;
     }
-    if (pending) apply_line(line, table, count, options);
+    if (pending) apply_line(line, table, options);
 }
 
 namespace {
@@ -151,7 +146,7 @@ std::string SaveOps::temp_name(const std::string& base, unsigned) {
     return name;
 }
 
-std::string ini_format(const ARRAY_RUN_PRGS_TYPE* table, int count, const IniOptions& options) {
+std::string ini_format(const ProgramTable& table, const IniOptions& options) {
     std::string out;
     auto line = [&out](const std::string& text) {
         out += text;
@@ -159,8 +154,7 @@ std::string ini_format(const ARRAY_RUN_PRGS_TYPE* table, int count, const IniOpt
     };
     line("Csatlakozaskor kilepes=" + boo2str(options.exit_on_connect));
     line("Animalt ikon a talcan=" + boo2str(options.animated_trayicon));
-    for (int i = 0; i < count; ++i) {
-        const ARRAY_RUN_PRGS_TYPE& e = table[i];
+    for (const ARRAY_RUN_PRGS_TYPE& e : table) {
         line("");
         line("[" + one_line(e.name) + "]");
         line("Fajl=" + one_line(e.path));
@@ -171,22 +165,22 @@ std::string ini_format(const ARRAY_RUN_PRGS_TYPE* table, int count, const IniOpt
     return out;
 }
 
-IniResult ini_load_file(const std::string& path, ARRAY_RUN_PRGS_TYPE* table, int& count,
-                        IniOptions& options, SaveOps& ops) {
+IniResult ini_load_file(const std::string& path, ProgramTable& table, IniOptions& options,
+                        SaveOps& ops) {
     try {
         std::string bytes;
         const IoResult read = ops.read_file(path, ini_size_limit, bytes);
         if (read.error == ENOENT) return {IniResult::Outcome::missing, read.reason};
         // Part of a list is not the list: what was read is left unused.
         if (!read.ok()) return failed(read.reason);
-        ini_parse(bytes, table, count, options);
+        ini_parse(bytes, table, options);
         return {};
     } catch (const std::exception& e) {
         return failed(e.what());
     }
 }
 
-IniResult ini_save_file(const std::string& path, const ARRAY_RUN_PRGS_TYPE* table, int count,
+IniResult ini_save_file(const std::string& path, const ProgramTable& table,
                         const IniOptions& options, SaveOps& ops) {
     // Every way out lets go of the folder.
     struct Release {
@@ -194,7 +188,7 @@ IniResult ini_save_file(const std::string& path, const ARRAY_RUN_PRGS_TYPE* tabl
         ~Release() { ops.release_folder(); }
     } release{ops};
     try {
-        const std::string bytes = ini_format(table, count, options);
+        const std::string bytes = ini_format(table, options);
         // Written, it would read back as no list at all.
         if (bytes.size() > ini_size_limit)
             return {IniResult::Outcome::too_large, "the list is " + std::to_string(bytes.size()) +
@@ -236,26 +230,25 @@ IniResult ini_save_file(const std::string& path, const ARRAY_RUN_PRGS_TYPE* tabl
 SettingsFile::SettingsFile(std::string path, std::string starting_list, SaveOps* ops)
     : FPath(std::move(path)), FStartingList(std::move(starting_list)), FOps(ops) {}
 
-IniResult SettingsFile::load(ARRAY_RUN_PRGS_TYPE* table, int& count, IniOptions& options) {
+IniResult SettingsFile::load(ProgramTable& table, IniOptions& options) {
     FReadFrom = FPath;
     if (!FOps) {
         FKeep = true;
         return failed("no settings file on this platform");
     }
-    const IniResult own = ini_load_file(FPath, table, count, options, *FOps);
+    const IniResult own = ini_load_file(FPath, table, options, *FOps);
     FKeep = own.outcome == IniResult::Outcome::failed;
     if (own.outcome != IniResult::Outcome::missing || FStartingList.empty() ||
         FStartingList == FPath)
         return own;
     // Saves still go to `FPath`, so this file is never replaced.
     FReadFrom = FStartingList;
-    return ini_load_file(FStartingList, table, count, options, *FOps);
+    return ini_load_file(FStartingList, table, options, *FOps);
 }
 
-IniResult SettingsFile::save(const ARRAY_RUN_PRGS_TYPE* table, int count,
-                             const IniOptions& options) {
+IniResult SettingsFile::save(const ProgramTable& table, const IniOptions& options) {
     if (FKeep) return {IniResult::Outcome::skipped, "it could not be read at start-up"};
-    return ini_save_file(FPath, table, count, options, *FOps);
+    return ini_save_file(FPath, table, options, *FOps);
 }
 
 } // namespace bkt

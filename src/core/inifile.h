@@ -93,19 +93,18 @@ struct IniResult {
     std::string reason;
 };
 
-// Appends the entries of `bytes` to `table` (from `count` on) and sets the
-// options the file names.
-void ini_parse(std::string_view bytes, ARRAY_RUN_PRGS_TYPE* table, int& count, IniOptions& options);
+// Appends the entries of `bytes` to `table` and sets the options the file names.
+void ini_parse(std::string_view bytes, ProgramTable& table, IniOptions& options);
 // CR, LF and Ctrl-Z are left out of names and values: each would end a line
 // or the file when read back.
-std::string ini_format(const ARRAY_RUN_PRGS_TYPE* table, int count, const IniOptions& options);
+std::string ini_format(const ProgramTable& table, const IniOptions& options);
 
 // A file that cannot be read completely changes nothing. A save that cannot
 // complete, or whose text the next load would refuse as too large, leaves the
 // previous file as it was.
-IniResult ini_load_file(const std::string& path, ARRAY_RUN_PRGS_TYPE* table, int& count,
-                        IniOptions& options, SaveOps& ops);
-IniResult ini_save_file(const std::string& path, const ARRAY_RUN_PRGS_TYPE* table, int count,
+IniResult ini_load_file(const std::string& path, ProgramTable& table, IniOptions& options,
+                        SaveOps& ops);
+IniResult ini_save_file(const std::string& path, const ProgramTable& table,
                         const IniOptions& options, SaveOps& ops);
 
 // The settings file of one run. When it exists but could not be read, no save
@@ -117,8 +116,8 @@ public:
     explicit SettingsFile(std::string path = {}, std::string starting_list = {},
                           SaveOps* ops = nullptr);
 
-    IniResult load(ARRAY_RUN_PRGS_TYPE* table, int& count, IniOptions& options);
-    IniResult save(const ARRAY_RUN_PRGS_TYPE* table, int count, const IniOptions& options);
+    IniResult load(ProgramTable& table, IniOptions& options);
+    IniResult save(const ProgramTable& table, const IniOptions& options);
 
     const std::string& path() const { return FPath; }
     // The file that `load` read, or tried to.

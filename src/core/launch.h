@@ -47,8 +47,7 @@ struct LaunchStep {
 };
 
 // The ticked entries with a file, in table order, with their start directories.
-std::vector<LaunchStep> launch_plan(const ARRAY_RUN_PRGS_TYPE* table, int count,
-                                    const PathStyle& style);
+std::vector<LaunchStep> launch_plan(const ProgramTable& table, const PathStyle& style);
 
 // Splits parameters into arguments, byte by byte: blanks (space, tab, line
 // feed, vertical tab, form feed, carriage return) separate arguments, a double

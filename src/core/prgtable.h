@@ -1,11 +1,10 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// The program table: the committed list, its working copy and the hand-over
-// variables between the list dialog and the entry dialog. Texts are bytes as
-// they came from the settings file or the keyboard; nothing here re-encodes them.
+// The program table. Texts are bytes as they came from the settings file or
+// the keyboard; nothing here re-encodes them.
 #pragma once
 
-#include <span>
 #include <string>
+#include <vector>
 
 constexpr int MAX_PRGS = 1024;
 
@@ -15,29 +14,33 @@ struct ARRAY_RUN_PRGS_TYPE {
     std::string comm;
     std::string work;
     bool run = false;
+    bool operator==(const ARRAY_RUN_PRGS_TYPE&) const = default;
 };
-
-// Committed table: filled from the settings file, read by the launcher and the writer.
-extern ARRAY_RUN_PRGS_TYPE run_prgs[MAX_PRGS];
-extern int run_prgs_count;
-
-// Working copy: edited while the program list dialog is open.
-extern ARRAY_RUN_PRGS_TYPE edit_prgs[MAX_PRGS];
-extern int edit_prgs_count;
-
-// Hand-over between the program list dialog and the entry dialog.
-extern int edit_index;
-extern bool edit_is_new;
-extern bool edit_accepted;
-extern int dlg_left;
-extern int dlg_top;
 
 namespace bkt {
 
-// Operations of the list dialog on a table of `count` entries. Positions
-// outside 0 .. count-1 are the caller's to rule out.
-void copy_table(std::span<const ARRAY_RUN_PRGS_TYPE> from, ARRAY_RUN_PRGS_TYPE* to);
-void remove_entry(ARRAY_RUN_PRGS_TYPE* table, int& count, int p);
-void swap_entries(ARRAY_RUN_PRGS_TYPE* table, int a, int b);
+// Entries in list order, never more than MAX_PRGS. Positions outside
+// 0 .. count()-1 are the caller's to rule out.
+class ProgramTable {
+public:
+    int count() const { return int(FEntries.size()); }
+    bool full() const { return count() >= MAX_PRGS; }
+
+    const ARRAY_RUN_PRGS_TYPE& operator[](int p) const { return FEntries[std::size_t(p)]; }
+    ARRAY_RUN_PRGS_TYPE& operator[](int p) { return FEntries[std::size_t(p)]; }
+    auto begin() const { return FEntries.begin(); }
+    auto end() const { return FEntries.end(); }
+
+    // False, and the table unchanged, when it is full.
+    bool append(ARRAY_RUN_PRGS_TYPE entry);
+    void clear() { FEntries.clear(); }
+    void remove(int p);
+    void swap(int a, int b);
+
+    bool operator==(const ProgramTable&) const = default;
+
+private:
+    std::vector<ARRAY_RUN_PRGS_TYPE> FEntries;
+};
 
 } // namespace bkt

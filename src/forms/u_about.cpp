@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "u_about.h"
+#include "ui_u_about.h"
 
 #include "about_info.h"
 #include "components/URLLabel.h"
@@ -44,18 +45,20 @@ void set_link(TURLLabel* l, const QString& caption, const QString& url) {
 Tabout::Tabout(int first_frame, QWidget* parent)
     : QDialog(parent, bkt::fixed_dialog_flags), FFirstFrame(first_frame) {
     bkt::use_form_font(this);
-    setupUi(this);
-    im_logo->setPixmap(bkt::logo_picture(0, 32, Qt::transparent, im_logo->devicePixelRatioF()));
-    lb_programmaker->setText(QString::fromUtf8(bkt::about::author));
+    ui = std::make_unique<Ui::Tabout>();
+    ui->setupUi(this);
+    ui->im_logo->setPixmap(
+        bkt::logo_picture(0, 32, Qt::transparent, ui->im_logo->devicePixelRatioF()));
+    ui->lb_programmaker->setText(QString::fromUtf8(bkt::about::author));
     const QString email = QString::fromUtf8(bkt::about::email);
-    set_link(ulb_email, email, QStringLiteral("mailto:") + email);
+    set_link(ui->ulb_email, email, QStringLiteral("mailto:") + email);
     for (const auto& [label, web] :
-         {std::pair{ulb_web1, bkt::about::web1}, std::pair{ulb_web2, bkt::about::web2},
-          std::pair{ulb_web3, bkt::about::web3}})
+         {std::pair{ui->ulb_web1, bkt::about::web1}, std::pair{ui->ulb_web2, bkt::about::web2},
+          std::pair{ui->ulb_web3, bkt::about::web3}})
         set_link(label, QString::fromUtf8(web), QString::fromUtf8(web));
-    bbt_ok->setIcon(bkt::ok_picture());
-    bbt_ok->setFocus();
-    connect(bbt_ok, &QPushButton::clicked, this, &Tabout::bbt_okClick);
+    ui->bbt_ok->setIcon(bkt::ok_picture());
+    ui->bbt_ok->setFocus();
+    connect(ui->bbt_ok, &QPushButton::clicked, this, &Tabout::bbt_okClick);
 
     tm_logo = new QTimer(this);
     tm_logo->setObjectName(QStringLiteral("tm_logo"));
@@ -76,14 +79,16 @@ Tabout::Tabout(int first_frame, QWidget* parent)
     bkt::centre_on_screen(this);
 }
 
+Tabout::~Tabout() = default;
+
 void Tabout::FormCreate() {
-    lb_programname->setText(QStringLiteral("Bokarti"));
-    lb_version->setText(QStringLiteral("Verzió: ") + QLatin1String(bkt::version));
+    ui->lb_programname->setText(QStringLiteral("Bokarti"));
+    ui->lb_version->setText(QStringLiteral("Verzió: ") + QLatin1String(bkt::version));
     // Frames on the dialog's own face colour, as they are shown on it.
     const QColor face = palette().color(QPalette::Window);
     il_about.clear();
     for (int i = 0; i < bkt::radar_frame_count; ++i)
-        il_about.append(bkt::logo_picture(i, 32, face, im_logo->devicePixelRatioF()));
+        il_about.append(bkt::logo_picture(i, 32, face, ui->im_logo->devicePixelRatioF()));
     logo_frame = FFirstFrame;
 }
 
@@ -91,8 +96,8 @@ void Tabout::tm_logoTimer() {
     ++logo_frame;
     if (logo_frame >= bkt::radar_frame_count) logo_frame = 0;
     if (logo_frame >= 0 && logo_frame < il_about.size()) {
-        im_logo->setPixmap(il_about.at(logo_frame));
-        im_logo->repaint();
+        ui->im_logo->setPixmap(il_about.at(logo_frame));
+        ui->im_logo->repaint();
     }
 }
 

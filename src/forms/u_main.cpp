@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "u_main.h"
+#include "ui_u_main.h"
 
 #include "components/radar.h"
 #include "core/startup.h"
@@ -36,22 +37,23 @@ Tmain::Tmain(bkt::Services services, QWidget* parent)
     imlist = bkt::radar_icons();
 
     // After the tray icon, so that the icon showing the menu goes first at the end.
-    setupUi(this);
-    pm_tray->setDefaultAction(pm_about);
+    ui = std::make_unique<Ui::Tmain>();
+    ui->setupUi(this);
+    ui->pm_tray->setDefaultAction(ui->pm_about);
 
-    connect(pm_run_programs, &QAction::triggered, this, &Tmain::pm_run_programsClick);
-    connect(pm_run_all, &QAction::triggered, this, &Tmain::pm_run_allClick);
-    connect(pm_animeted_trayicon, &QAction::triggered, this, &Tmain::pm_animeted_trayiconClick);
-    connect(pm_exit_on_connect, &QAction::triggered, this, &Tmain::pm_exit_on_connectClick);
-    connect(pm_help, &QAction::triggered, this, &Tmain::pm_helpClick);
-    connect(pm_about, &QAction::triggered, this, &Tmain::pm_aboutClick);
-    connect(pm_close, &QAction::triggered, this, &Tmain::pm_closeClick);
+    connect(ui->pm_run_programs, &QAction::triggered, this, &Tmain::pm_run_programsClick);
+    connect(ui->pm_run_all, &QAction::triggered, this, &Tmain::pm_run_allClick);
+    connect(ui->pm_animeted_trayicon, &QAction::triggered, this, &Tmain::pm_animeted_trayiconClick);
+    connect(ui->pm_exit_on_connect, &QAction::triggered, this, &Tmain::pm_exit_on_connectClick);
+    connect(ui->pm_help, &QAction::triggered, this, &Tmain::pm_helpClick);
+    connect(ui->pm_about, &QAction::triggered, this, &Tmain::pm_aboutClick);
+    connect(ui->pm_close, &QAction::triggered, this, &Tmain::pm_closeClick);
 
     trayicon->setIconList(imlist);
     trayicon->setCycleInterval(125);
     trayicon->setShowHint(true);
     trayicon->setIconIndex(0);
-    trayicon->setPopupMenu(pm_tray);
+    trayicon->setPopupMenu(ui->pm_tray);
     trayicon->setCycleIcons(true);
 
     singleins = new TSingleInstance(this, std::move(FServices.channel));
@@ -73,9 +75,9 @@ void Tmain::FormCreate() {
 }
 
 void Tmain::initialize() {
-    run_prgs_count = 0;
-    pm_exit_on_connect->setChecked(true);
-    pm_animeted_trayicon->setChecked(true);
+    run_prgs.clear();
+    ui->pm_exit_on_connect->setChecked(true);
+    ui->pm_animeted_trayicon->setChecked(true);
     exe_dir = FServices.exe_dir.empty()
                   ? QDir::toNativeSeparators(QCoreApplication::applicationDirPath()).toStdString()
                   : FServices.exe_dir;
@@ -96,7 +98,7 @@ void Tmain::initialize() {
 }
 
 void Tmain::apply_animation_rule() {
-    if (pm_animeted_trayicon->isChecked()) {
+    if (ui->pm_animeted_trayicon->isChecked()) {
         trayicon->setCycleIcons(true);
     } else {
         trayicon->setCycleIcons(false);
@@ -105,14 +107,15 @@ void Tmain::apply_animation_rule() {
 }
 
 void Tmain::ini_load() {
-    bkt::IniOptions options{pm_exit_on_connect->isChecked(), pm_animeted_trayicon->isChecked()};
-    const bkt::IniResult result = FSettings.load(run_prgs, run_prgs_count, options);
-    pm_exit_on_connect->setChecked(options.exit_on_connect);
-    pm_animeted_trayicon->setChecked(options.animated_trayicon);
+    bkt::IniOptions options{ui->pm_exit_on_connect->isChecked(),
+                            ui->pm_animeted_trayicon->isChecked()};
+    const bkt::IniResult result = FSettings.load(run_prgs, options);
+    ui->pm_exit_on_connect->setChecked(options.exit_on_connect);
+    ui->pm_animeted_trayicon->setChecked(options.animated_trayicon);
     const char* from = FSettings.read_from().c_str();
     switch (result.outcome) {
     case bkt::IniResult::Outcome::done:
-        qCInfo(bkt::lc_settings, "read %s: %d programs", from, run_prgs_count);
+        qCInfo(bkt::lc_settings, "read %s: %d programs", from, run_prgs.count());
         break;
     case bkt::IniResult::Outcome::missing:
         qCInfo(bkt::lc_settings, "no settings file yet at %s: default settings", from);
@@ -125,9 +128,9 @@ void Tmain::ini_load() {
 }
 
 void Tmain::ini_save() {
-    const bkt::IniOptions options{pm_exit_on_connect->isChecked(),
-                                  pm_animeted_trayicon->isChecked()};
-    const bkt::IniResult result = FSettings.save(run_prgs, run_prgs_count, options);
+    const bkt::IniOptions options{ui->pm_exit_on_connect->isChecked(),
+                                  ui->pm_animeted_trayicon->isChecked()};
+    const bkt::IniResult result = FSettings.save(run_prgs, options);
     const char* path = FSettings.path().c_str();
     if (result.outcome == bkt::IniResult::Outcome::done)
         qCDebug(bkt::lc_settings, "saved %s", path);
@@ -155,7 +158,7 @@ void Tmain::FormClose() {
     singleins->answer_waiting();
     if (const std::size_t left = FLaunches.clear())
         qCInfo(bkt::lc_launch, "ending with %zu programs of the list not started", left);
-    pm_tray->setAutoPopup(false);
+    ui->pm_tray->setAutoPopup(false);
     bkt::terminate_application();
 }
 
@@ -182,8 +185,7 @@ void Tmain::pm_helpClick() {
 
 void Tmain::launch(bkt::LaunchReason reason, std::function<void()> done) {
     const bkt::LaunchContext context{reason, inetdet->Connected, inetdet->connection()};
-    FLaunches.add(bkt::launch_plan(run_prgs, run_prgs_count, bkt::platform_path_style()), context,
-                  std::move(done));
+    FLaunches.add(bkt::launch_plan(run_prgs, bkt::platform_path_style()), context, std::move(done));
 }
 
 void Tmain::start_running() {
@@ -203,7 +205,7 @@ void Tmain::inetdetConnect(QObject*) {
     // A long list is started over several turns of the event loop; the exit
     // test waits for its last entry.
     launch(bkt::LaunchReason::Connect, [this] {
-        if (pm_exit_on_connect->isChecked()) close();
+        if (ui->pm_exit_on_connect->isChecked()) close();
     });
 }
 
@@ -214,14 +216,14 @@ void Tmain::pm_run_allClick() {
 }
 
 void Tmain::show_modal(QDialog* dialog) {
-    pm_tray->setAutoPopup(false);
+    ui->pm_tray->setAutoPopup(false);
     dialog->setAttribute(Qt::WA_DeleteOnClose);
     dialog->exec(); // also returns when the program is ending
-    if (!FClosing) pm_tray->setAutoPopup(true);
+    if (!FClosing) ui->pm_tray->setAutoPopup(true);
 }
 
 void Tmain::pm_run_programsClick() {
-    auto* dialog = new Tprograms();
+    auto* dialog = new Tprograms(run_prgs, edit_prgs);
     connect(dialog, &Tprograms::help_requested, this, &Tmain::pm_helpClick);
     show_modal(dialog);
     ini_save();
@@ -245,7 +247,7 @@ void Tmain::splash_ended() {
     if (FClosing || bkt::application_terminated()) return;
     // The older instance has not answered: this one is on its own.
     if (!FRunning) start_running();
-    pm_tray->setAutoPopup(true);
+    ui->pm_tray->setAutoPopup(true);
     FSplashOver = true;
     if (FProgramsWaiting) {
         FProgramsWaiting = false;
@@ -290,5 +292,5 @@ void Tmain::open_programs_on_request() {
         return;
     }
     // The menu is off while a dialog is open; that dialog has come forward.
-    if (pm_tray->AutoPopup()) pm_run_programsClick();
+    if (ui->pm_tray->AutoPopup()) pm_run_programsClick();
 }

@@ -10,12 +10,12 @@
 #include "core/inifile.h"
 #include "core/prgtable.h"
 #include "platform/services.h"
-#include "ui_u_main.h"
 
 #include <QAction>
 #include <QDialog>
 #include <QList>
 #include <QWidget>
+#include <memory>
 #include <string>
 
 extern std::string exe_dir;  // the executable's folder, with its trailing "/"
@@ -23,7 +23,11 @@ extern std::string ini_path; // the settings file
 
 class Tsplash;
 
-class Tmain : public QWidget, private Ui::Tmain {
+namespace Ui {
+class Tmain;
+}
+
+class Tmain : public QWidget {
     Q_OBJECT
 public:
     explicit Tmain(bkt::Services services, QWidget* parent = nullptr);
@@ -32,19 +36,11 @@ public:
     TNXInternetDetect* inetdet;
     TCoolTrayIcon* trayicon;
     QList<QIcon> imlist;
-    using Ui::Tmain::pm_tray;
     TSingleInstance* singleins;
-
-    using Ui::Tmain::pm_about;
-    using Ui::Tmain::pm_animeted_trayicon;
-    using Ui::Tmain::pm_close;
-    using Ui::Tmain::pm_exit_on_connect;
-    using Ui::Tmain::pm_help;
-    using Ui::Tmain::pm_line1;
-    using Ui::Tmain::pm_line2;
-    using Ui::Tmain::pm_line3;
-    using Ui::Tmain::pm_run_all;
-    using Ui::Tmain::pm_run_programs;
+    // The committed list, which the launcher and the settings file use, and the
+    // working copy that the list dialog edits.
+    bkt::ProgramTable run_prgs;
+    bkt::ProgramTable edit_prgs;
 
     void initialize();
     void FormCreate();
@@ -103,4 +99,5 @@ private:
     // A newer start asked for the list while the splash was up.
     bool FProgramsWaiting = false;
     bkt::LaunchQueue FLaunches{FServices.starter.get()};
+    std::unique_ptr<Ui::Tmain> ui;
 };

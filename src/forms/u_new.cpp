@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "u_new.h"
+#include "ui_u_new.h"
 
 #include "components/BrowseFolder.h"
 #include "components/button_pictures.h"
@@ -7,11 +8,9 @@
 #include "components/key_preview.h"
 #include "core/codepage.h"
 #include "core/pathrules.h"
-#include "core/prgtable.h"
 #include "platform/services.h"
 
 #include <QAbstractItemView>
-#include <QCloseEvent>
 #include <QCompleter>
 #include <QDir>
 #include <QFileInfo>
@@ -73,18 +72,20 @@ std::string stored(const QLineEdit* edit, const std::string& before) {
 
 } // namespace
 
-Tnew::Tnew(QWidget* parent) : QDialog(parent, bkt::fixed_dialog_flags) {
+Tnew::Tnew(ARRAY_RUN_PRGS_TYPE& entry, bool is_new, QPoint position, QWidget* parent)
+    : QDialog(parent, bkt::fixed_dialog_flags), FEntry(entry), FIsNew(is_new), FPosition(position) {
     // Set before the form file's own, since "new" cannot name a variable there.
     setObjectName(QStringLiteral("new"));
     bkt::use_form_font(this);
 
-    setupUi(this);
-    bbt_path->setIcon(bkt::folder_picture());
-    bbt_work->setIcon(bkt::folder_picture());
-    bbt_ok->setIcon(bkt::ok_picture());
+    ui = std::make_unique<Ui::Tnew>();
+    ui->setupUi(this);
+    ui->bbt_path->setIcon(bkt::folder_picture());
+    ui->bbt_work->setIcon(bkt::folder_picture());
+    ui->bbt_ok->setIcon(bkt::ok_picture());
     // uic leaves out "default" on a button class of our own.
-    bbt_ok->setDefault(true);
-    bbt_cancel->setIcon(bkt::cancel_picture());
+    ui->bbt_ok->setDefault(true);
+    ui->bbt_cancel->setIcon(bkt::cancel_picture());
 
     odlg = new QFileDialog(this);
     odlg->setObjectName(QStringLiteral("odlg"));
@@ -120,12 +121,12 @@ Tnew::Tnew(QWidget* parent) : QDialog(parent, bkt::fixed_dialog_flags) {
     bdlg->ShowPathInStatusArea = false;
     bdlg->SyncCustomButton = false;
 
-    connect(ed_name, &QLineEdit::textChanged, this, &Tnew::ed_nameChange);
-    connect(ed_path, &QLineEdit::textChanged, this, &Tnew::ed_pathChange);
-    connect(bbt_path, &QPushButton::clicked, this, &Tnew::bbt_pathClick);
-    connect(bbt_work, &QPushButton::clicked, this, &Tnew::bbt_workClick);
-    connect(bbt_ok, &QPushButton::clicked, this, &Tnew::bbt_okClick);
-    connect(bbt_cancel, &QPushButton::clicked, this, &Tnew::bbt_cancelClick);
+    connect(ui->ed_name, &QLineEdit::textChanged, this, &Tnew::ed_nameChange);
+    connect(ui->ed_path, &QLineEdit::textChanged, this, &Tnew::ed_pathChange);
+    connect(ui->bbt_path, &QPushButton::clicked, this, &Tnew::bbt_pathClick);
+    connect(ui->bbt_work, &QPushButton::clicked, this, &Tnew::bbt_workClick);
+    connect(ui->bbt_ok, &QPushButton::clicked, this, &Tnew::bbt_okClick);
+    connect(ui->bbt_cancel, &QPushButton::clicked, this, &Tnew::bbt_cancelClick);
 
     new bkt::KeyPreview(this, [this](QKeyEvent* event) {
         FormKeyDown(event);
@@ -135,38 +136,30 @@ Tnew::Tnew(QWidget* parent) : QDialog(parent, bkt::fixed_dialog_flags) {
     FormCreate();
     // Long enough for any name, path or command line in use, and short enough
     // that a full list still saves; a longer value already stored stays whole.
-    for (const auto& [edit, length] : {std::pair{ed_name, 255}, std::pair{ed_path, 1300},
-                                       std::pair{ed_comm, 2000}, std::pair{ed_work, 1300}})
+    for (const auto& [edit, length] : {std::pair{ui->ed_name, 255}, std::pair{ui->ed_path, 1300},
+                                       std::pair{ui->ed_comm, 2000}, std::pair{ui->ed_work, 1300}})
         edit->setMaxLength(std::max(length, int(edit->text().size())));
-    ed_name->setFocus();
+    ui->ed_name->setFocus();
 }
+
+Tnew::~Tnew() = default;
 
 void Tnew::FormCreate() {
-    if (edit_is_new) {
+    if (FIsNew) {
         setWindowTitle(QStringLiteral("Futtatandó programok - Új program"));
-        ed_name->clear();
-        ed_path->clear();
-        ed_comm->clear();
-        ed_work->clear();
+        ui->ed_name->clear();
+        ui->ed_path->clear();
+        ui->ed_comm->clear();
+        ui->ed_work->clear();
     } else {
         setWindowTitle(QStringLiteral("Futtatandó programok - Program módosítása"));
-        const ARRAY_RUN_PRGS_TYPE& entry = edit_prgs[edit_index];
-        ed_name->setText(shown(entry.name));
-        ed_path->setText(shown(entry.path));
-        ed_comm->setText(shown(entry.comm));
-        ed_work->setText(shown(entry.work));
+        ui->ed_name->setText(shown(FEntry.name));
+        ui->ed_path->setText(shown(FEntry.path));
+        ui->ed_comm->setText(shown(FEntry.comm));
+        ui->ed_work->setText(shown(FEntry.work));
     }
-    move(dlg_left, dlg_top);
-    edit_accepted = false;
+    move(FPosition);
 }
-
-void Tnew::closeEvent(QCloseEvent* event) {
-    FormClose();
-    QDialog::closeEvent(event);
-}
-
-// The opener sets the dialog to release itself once closed.
-void Tnew::FormClose() {}
 
 void Tnew::FormKeyDown(QKeyEvent* event) {
     if (bkt::is_help_key(event)) emit help_requested();
@@ -186,8 +179,8 @@ QString Tnew::before_last_backslash(const QString& path) const {
 }
 
 void Tnew::check_ok() {
-    bbt_ok->setEnabled(!bkt::trim_blanks(ed_name->text().toStdString()).empty() &&
-                       !bkt::trim_blanks(ed_path->text().toStdString()).empty());
+    ui->bbt_ok->setEnabled(!bkt::trim_blanks(ui->ed_name->text().toStdString()).empty() &&
+                           !bkt::trim_blanks(ui->ed_path->text().toStdString()).empty());
 }
 
 void Tnew::ed_nameChange() {
@@ -199,7 +192,7 @@ void Tnew::ed_pathChange() {
 }
 
 void Tnew::bbt_pathClick() {
-    const QString path = ed_path->text();
+    const QString path = ui->ed_path->text();
     odlg->setDirectory(path.isEmpty() ? QString::fromStdString(bkt::platform_path_style().root)
                                       : before_last_backslash(path));
     odlg->selectFile(path);
@@ -214,32 +207,30 @@ void Tnew::bbt_pathClick() {
     const QStringList chosen = odlg->selectedFiles();
     if (chosen.isEmpty()) return;
     // Stored as the system writes paths: the start-folder rule looks for its separator.
-    ed_path->setText(QDir::toNativeSeparators(QFileInfo(chosen.first()).absoluteFilePath()));
+    ui->ed_path->setText(QDir::toNativeSeparators(QFileInfo(chosen.first()).absoluteFilePath()));
 }
 
 void Tnew::bbt_workClick() {
     bdlg->Title = QStringLiteral("Program induló könyvtárának kiválasztása");
     bdlg->Directory = text_of(
-        bkt::browse_start_folder(ed_work->text().toStdString(), bkt::platform_path_style()));
+        bkt::browse_start_folder(ui->ed_work->text().toStdString(), bkt::platform_path_style()));
     if (bdlg->Execute())
-        ed_work->setText(text_of(bkt::browse_result_folder(
+        ui->ed_work->setText(text_of(bkt::browse_result_folder(
             QDir::toNativeSeparators(bdlg->Directory).toStdString(), bkt::platform_path_style())));
 }
 
 void Tnew::bbt_okClick() {
     // Enter reaches OK only while it is enabled; a direct call must not store blanks either.
-    if (!bbt_ok->isEnabled()) return;
-    ARRAY_RUN_PRGS_TYPE& entry = edit_prgs[edit_index];
-    const ARRAY_RUN_PRGS_TYPE before = edit_is_new ? ARRAY_RUN_PRGS_TYPE{} : entry;
-    entry.name = stored(ed_name, before.name);
-    entry.path = stored(ed_path, before.path);
-    entry.comm = stored(ed_comm, before.comm);
-    entry.work = stored(ed_work, before.work);
-    entry.run = true;
-    edit_accepted = true;
-    close();
+    if (!ui->bbt_ok->isEnabled()) return;
+    const ARRAY_RUN_PRGS_TYPE before = FIsNew ? ARRAY_RUN_PRGS_TYPE{} : FEntry;
+    FEntry.name = stored(ui->ed_name, before.name);
+    FEntry.path = stored(ui->ed_path, before.path);
+    FEntry.comm = stored(ui->ed_comm, before.comm);
+    FEntry.work = stored(ui->ed_work, before.work);
+    FEntry.run = true;
+    accept();
 }
 
 void Tnew::bbt_cancelClick() {
-    close();
+    reject();
 }

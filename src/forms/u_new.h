@@ -1,38 +1,30 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The program entry dialog: edits one entry of the working copy, the one that
-// the list dialog handed over.
+// the list dialog handed over. Accepted means the entry was written.
 #pragma once
 
-#include "ui_u_new.h"
+#include "core/prgtable.h"
 
 #include <QDialog>
 #include <QFileDialog>
+#include <memory>
 
 class TBrowseFolder;
 
-class Tnew : public QDialog, private Ui::Tnew {
+namespace Ui {
+class Tnew;
+}
+
+class Tnew : public QDialog {
     Q_OBJECT
 public:
-    explicit Tnew(QWidget* parent = nullptr);
-
-    using Ui::Tnew::bbt_cancel;
-    using Ui::Tnew::bbt_ok;
-    using Ui::Tnew::bbt_path;
-    using Ui::Tnew::bbt_work;
-    using Ui::Tnew::bev_line;
-    using Ui::Tnew::ed_comm;
-    using Ui::Tnew::ed_name;
-    using Ui::Tnew::ed_path;
-    using Ui::Tnew::ed_work;
-    using Ui::Tnew::lb_comm;
-    using Ui::Tnew::lb_name;
-    using Ui::Tnew::lb_path;
-    using Ui::Tnew::lb_work;
+    // A new entry starts empty; `position` is where the dialog's top-left corner goes.
+    Tnew(ARRAY_RUN_PRGS_TYPE& entry, bool is_new, QPoint position, QWidget* parent = nullptr);
+    ~Tnew() override;
     QFileDialog* odlg;
     TBrowseFolder* bdlg;
 
     void FormCreate();
-    void FormClose();
     void FormKeyDown(QKeyEvent* event);
 
     QString before_last_backslash(const QString& path) const;
@@ -50,6 +42,11 @@ signals:
     void help_requested();
 
 protected:
-    void closeEvent(QCloseEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
+
+private:
+    ARRAY_RUN_PRGS_TYPE& FEntry;
+    const bool FIsNew;
+    const QPoint FPosition;
+    std::unique_ptr<Ui::Tnew> ui;
 };

@@ -4,27 +4,22 @@
 #pragma once
 
 #include "core/prgtable.h"
-#include "ui_u_programs.h"
 
 #include <QDialog>
+#include <memory>
 
 class QPainter;
 
-class Tprograms : public QDialog, private Ui::Tprograms {
+namespace Ui {
+class Tprograms;
+}
+
+class Tprograms : public QDialog {
     Q_OBJECT
 public:
-    explicit Tprograms(QWidget* parent = nullptr);
-
-    using Ui::Tprograms::bbt_add;
-    using Ui::Tprograms::bbt_cancel;
-    using Ui::Tprograms::bbt_down;
-    using Ui::Tprograms::bbt_modify;
-    using Ui::Tprograms::bbt_ok;
-    using Ui::Tprograms::bbt_remove;
-    using Ui::Tprograms::bbt_up;
-    using Ui::Tprograms::im_false;
-    using Ui::Tprograms::im_true;
-    using Ui::Tprograms::ls_programs;
+    // Opens on a copy of `run_prgs` in `edit_prgs`; OK commits the copy.
+    Tprograms(bkt::ProgramTable& run_prgs, bkt::ProgramTable& edit_prgs, QWidget* parent = nullptr);
+    ~Tprograms() override;
 
     void check_buttons();
     // The selected line, or -1.
@@ -57,6 +52,10 @@ protected:
 private:
     void select_line(int p);
     void flip(int p);
-    // Opens the entry dialog on slot `index`; true when it stored the entry.
-    bool open_entry(int index, bool is_new);
+    // Opens the entry dialog on `entry`; true when it stored the entry.
+    bool open_entry(ARRAY_RUN_PRGS_TYPE& entry, bool is_new);
+
+    bkt::ProgramTable& run_prgs;
+    bkt::ProgramTable& edit_prgs;
+    std::unique_ptr<Ui::Tprograms> ui;
 };

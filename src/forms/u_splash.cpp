@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "u_splash.h"
+#include "ui_u_splash.h"
 
 #include "components/key_preview.h"
 #include "components/radar.h"
@@ -16,8 +17,9 @@ std::chrono::milliseconds splash_started{0};
 
 Tsplash::Tsplash(const bkt::MonotonicClock& clock, QWidget* parent)
     : QWidget(parent, Qt::SplashScreen | Qt::FramelessWindowHint), FClock(clock) {
-    setupUi(this);
-    im_splash->setPixmap(QPixmap::fromImage(bkt::splash_picture()));
+    ui = std::make_unique<Ui::Tsplash>();
+    ui->setupUi(this);
+    ui->im_splash->setPixmap(QPixmap::fromImage(bkt::splash_picture()));
     new bkt::KeyPreview(this, [this](QKeyEvent* e) {
         FormKeyDown(e);
         return false;
@@ -25,6 +27,8 @@ Tsplash::Tsplash(const bkt::MonotonicClock& clock, QWidget* parent)
     FormCreate();
     bkt::centre_on_screen(this);
 }
+
+Tsplash::~Tsplash() = default;
 
 void Tsplash::FormCreate() {
     splash_started = FClock.now();

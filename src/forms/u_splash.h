@@ -3,20 +3,23 @@
 #pragma once
 
 #include "core/monotonic_clock.h"
-#include "ui_u_splash.h"
 
 #include <QWidget>
 #include <chrono>
+#include <memory>
 
 // When the splash was created, on the monotonic clock.
 extern std::chrono::milliseconds splash_started;
 
-class Tsplash : public QWidget, private Ui::Tsplash {
+namespace Ui {
+class Tsplash;
+}
+
+class Tsplash : public QWidget {
     Q_OBJECT
 public:
     explicit Tsplash(const bkt::MonotonicClock& clock, QWidget* parent = nullptr);
-
-    using Ui::Tsplash::im_splash;
+    ~Tsplash() override;
 
     void FormCreate();
     void FormKeyDown(QKeyEvent* event);
@@ -34,4 +37,5 @@ protected:
 
 private:
     const bkt::MonotonicClock& FClock;
+    std::unique_ptr<Ui::Tsplash> ui;
 };

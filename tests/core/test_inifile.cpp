@@ -22,15 +22,24 @@ namespace {
 
 using Table = std::vector<ARRAY_RUN_PRGS_TYPE>;
 
+// The first `n` entries of `t`.
+bkt::ProgramTable first(const Table& t, int n) {
+    bkt::ProgramTable table;
+    for (int i = 0; i < n; ++i)
+        table.append(t[std::size_t(i)]);
+    return table;
+}
+
 struct Loaded {
-    Table table = Table(MAX_PRGS);
+    bkt::ProgramTable table;
     int count = 0;
     bkt::IniOptions options;
 };
 
 Loaded parse(const std::string& bytes) {
     Loaded l;
-    bkt::ini_parse(bytes, l.table.data(), l.count, l.options);
+    bkt::ini_parse(bytes, l.table, l.options);
+    l.count = l.table.count();
     return l;
 }
 
@@ -227,12 +236,12 @@ private slots:
 
     void writer_bytes() {
         Table t(MAX_PRGS);
-        QCOMPARE(bkt::ini_format(t.data(), 0, {true, true}),
+        QCOMPARE(bkt::ini_format(first(t, 0), {true, true}),
                  std::string("Csatlakozaskor kilepes=1\r\nAnimalt ikon a talcan=1\r\n"));
         t[0] = {"Mail", "/usr/bin/mail", "", "/tmp/", false};
         t[1] = {"x", "", "a b", "", true};
         QCOMPARE(
-            bkt::ini_format(t.data(), 2, {false, true}),
+            bkt::ini_format(first(t, 2), {false, true}),
             std::string(
                 "Csatlakozaskor kilepes=0\r\nAnimalt ikon a talcan=1\r\n"
                 "\r\n[Mail]\r\nFajl=/usr/bin/mail\r\nParancsok=\r\nKonyvtar=/tmp/\r\nFuttatas=0\r\n"
@@ -246,7 +255,7 @@ private slots:
         t[2] = {"same", "\xF5r\xFCl\xE9s", "\xE9kezet \xC3(", "/\xFF/", true};
         t[3] = {";semi", "[", "]", "=", false};
         const bkt::IniOptions options{false, false};
-        const Loaded l = parse(bkt::ini_format(t.data(), 4, options));
+        const Loaded l = parse(bkt::ini_format(first(t, 4), options));
         QCOMPARE(l.count, 4);
         QCOMPARE(l.options.exit_on_connect, false);
         QCOMPARE(l.options.animated_trayicon, false);
@@ -261,12 +270,11 @@ private slots:
 
     void load_of_missing_file_changes_nothing_and_creates_nothing() {
         const auto dir = scratch_dir("missing");
-        Table t(MAX_PRGS);
-        t[0].name = "kept";
-        int count = 1;
+        bkt::ProgramTable t;
+        t.append({"kept", "", "", "", false});
         bkt::IniOptions options{false, true};
-        bkt::ini_load_file((dir / "bkt.ini").string(), t.data(), count, options, disk);
-        QCOMPARE(count, 1);
+        bkt::ini_load_file((dir / "bkt.ini").string(), t, options, disk);
+        QCOMPARE(t.count(), 1);
         QCOMPARE(options.exit_on_connect, false);
         QVERIFY(!std::filesystem::exists(dir / "bkt.ini"));
     }
@@ -286,7 +294,7 @@ private slots:
         const auto file = dir / "bkt.ini";
         std::ofstream(file, std::ios::binary) << old;
         FaultySave ops(fault);
-        bkt::ini_save_file(file.string(), t.data(), 1, {}, ops);
+        bkt::ini_save_file(file.string(), first(t, 1), {}, ops);
         QCOMPARE(read_bytes(file), old);
         // Nothing is left behind beside it.
         QCOMPARE(std::distance(std::filesystem::directory_iterator(dir),
@@ -334,12 +342,12 @@ private slots:
         QFETCH(std::string, steps);
         Table t(MAX_PRGS);
         t[0] = {"a", "/bin/a", "", "", true};
-        const std::string bytes = bkt::ini_format(t.data(), 1, {});
+        const std::string bytes = bkt::ini_format(first(t, 1), {});
         StepLog ops;
         ops.fails = fails;
         ops.old_size = std::uint64_t(old_size);
         ops.name_max = name_max;
-        const bkt::IniResult saved = bkt::ini_save_file("/f/bkt.ini", t.data(), 1, {}, ops);
+        const bkt::IniResult saved = bkt::ini_save_file("/f/bkt.ini", first(t, 1), {}, ops);
         QCOMPARE(saved.outcome == bkt::IniResult::Outcome::done,
                  fails.empty() || fails == "create");
         const std::string length = std::to_string(bytes.size());
@@ -360,11 +368,11 @@ private slots:
         QFETCH(int, extra);
         Table t(MAX_PRGS);
         t[0] = {"a", "/bin/a", "-x", "/tmp/", false};
-        const std::string bytes = bkt::ini_format(t.data(), 1, {false, true});
+        const std::string bytes = bkt::ini_format(first(t, 1), {false, true});
         StepLog ops;
         ops.fails = "create";
         ops.old_size = bytes.size() + std::size_t(extra);
-        bkt::ini_save_file("/f/bkt.ini", t.data(), 1, {false, true}, ops);
+        bkt::ini_save_file("/f/bkt.ini", first(t, 1), {false, true}, ops);
         QCOMPARE(ops.overwritten.size(), bytes.size() + std::size_t(extra));
         QCOMPARE(ops.overwritten.substr(0, bytes.size()), bytes);
         QCOMPARE(show(parse(ops.overwritten)), show(parse(bytes)));
@@ -381,9 +389,9 @@ private slots:
         const auto file = dir / "config" / "bkt" / "bkt.ini";
         Table t(MAX_PRGS);
         t[0] = {"a", "/bin/a", "", "", true};
-        bkt::ini_save_file(file.string(), t.data(), 1, {true, false}, disk);
-        QCOMPARE(read_bytes(file), bkt::ini_format(t.data(), 1, {true, false}));
-        bkt::ini_save_file(file.string(), t.data(), 0, {true, true}, disk);
+        bkt::ini_save_file(file.string(), first(t, 1), {true, false}, disk);
+        QCOMPARE(read_bytes(file), bkt::ini_format(first(t, 1), {true, false}));
+        bkt::ini_save_file(file.string(), first(t, 0), {true, true}, disk);
         QCOMPARE(read_bytes(file),
                  std::string("Csatlakozaskor kilepes=1\r\nAnimalt ikon a talcan=1\r\n"));
         std::filesystem::remove_all(dir.parent_path());
@@ -407,24 +415,24 @@ private slots:
         const auto dir = scratch_dir("limit");
         const auto file = dir / "bkt.ini";
         std::ofstream(file, std::ios::binary) << text;
-        Table t(MAX_PRGS);
-        int count = 0;
+        bkt::ProgramTable t;
         bkt::IniOptions options;
-        QCOMPARE(int(bkt::ini_load_file(file.string(), t.data(), count, options, disk).outcome),
+        QCOMPARE(int(bkt::ini_load_file(file.string(), t, options, disk).outcome),
                  int(bkt::IniResult::Outcome::done));
-        QCOMPARE(count, MAX_PRGS);
-        QVERIFY(bkt::ini_format(t.data(), count, options).size() > bkt::ini_size_limit);
-        const bkt::IniResult saved =
-            bkt::ini_save_file(file.string(), t.data(), count, options, disk);
+        QCOMPARE(t.count(), MAX_PRGS);
+        QVERIFY(bkt::ini_format(t, options).size() > bkt::ini_size_limit);
+        const bkt::IniResult saved = bkt::ini_save_file(file.string(), t, options, disk);
         QCOMPARE(int(saved.outcome), int(bkt::IniResult::Outcome::too_large));
         QVERIFY(read_bytes(file) == text);
         // Two entries fewer fit, and read back whole.
-        QCOMPARE(int(bkt::ini_save_file(file.string(), t.data(), count - 2, options, disk).outcome),
+        t.remove(MAX_PRGS - 1);
+        t.remove(MAX_PRGS - 2);
+        QCOMPARE(int(bkt::ini_save_file(file.string(), t, options, disk).outcome),
                  int(bkt::IniResult::Outcome::done));
-        count = 0;
-        QCOMPARE(int(bkt::ini_load_file(file.string(), t.data(), count, options, disk).outcome),
+        bkt::ProgramTable back;
+        QCOMPARE(int(bkt::ini_load_file(file.string(), back, options, disk).outcome),
                  int(bkt::IniResult::Outcome::done));
-        QCOMPARE(count, MAX_PRGS - 2);
+        QCOMPARE(back.count(), MAX_PRGS - 2);
         std::filesystem::remove_all(dir);
     }
 };

@@ -2,17 +2,13 @@
 #include "core/prgtable.h"
 #include "core_test.h"
 
-#include <vector>
-
 namespace {
 
-std::vector<ARRAY_RUN_PRGS_TYPE> table(std::initializer_list<const char*> names) {
-    std::vector<ARRAY_RUN_PRGS_TYPE> t(MAX_PRGS);
+bkt::ProgramTable table(std::initializer_list<const char*> names) {
+    bkt::ProgramTable t;
     int i = 0;
-    for (const char* n : names) {
-        t[i] = {n, std::string("/bin/") + n, "-x", "/tmp/", i % 2 == 0};
-        ++i;
-    }
+    for (const char* n : names)
+        t.append({n, std::string("/bin/") + n, "-x", "/tmp/", i++ % 2 == 0});
     return t;
 }
 
@@ -23,14 +19,25 @@ class TestPrgtable : public QObject {
 
 private slots:
     void copies_are_independent_values() {
-        auto from = table({"a", "b"});
-        std::vector<ARRAY_RUN_PRGS_TYPE> to(MAX_PRGS);
-        bkt::copy_table(from, to.data());
+        const auto from = table({"a", "b"});
+        auto to = from;
         to[0].name = "changed";
         to[1].run = !to[1].run;
         QCOMPARE(from[0].name, std::string("a"));
         QCOMPARE(from[1].run, false);
         QCOMPARE(to[1].path, std::string("/bin/b"));
+    }
+
+    void append_stops_at_1024_entries() {
+        bkt::ProgramTable t;
+        for (int i = 0; i < MAX_PRGS; ++i)
+            QVERIFY(t.append({std::to_string(i), "", "", "", true}));
+        QVERIFY(t.full());
+        QVERIFY(!t.append({"one more", "", "", "", true}));
+        QCOMPARE(t.count(), MAX_PRGS);
+        QCOMPARE(t[MAX_PRGS - 1].name, std::to_string(MAX_PRGS - 1));
+        t.remove(0);
+        QVERIFY(!t.full());
     }
 
     void remove_moves_later_entries_up_data() {
@@ -44,9 +51,8 @@ private slots:
         QFETCH(int, p);
         QFETCH(QStringList, left);
         auto t = table({"a", "b", "c"});
-        int count = 3;
-        bkt::remove_entry(t.data(), count, p);
-        QCOMPARE(count, 2);
+        t.remove(p);
+        QCOMPARE(t.count(), 2);
         for (int i = 0; i < 2; ++i) {
             QCOMPARE(t[i].name, left[i].toStdString());
             QCOMPARE(t[i].path, "/bin/" + left[i].toStdString());
@@ -55,23 +61,18 @@ private slots:
 
     void remove_the_only_entry() {
         auto only = table({"a"});
-        int count = 1;
-        bkt::remove_entry(only.data(), count, 0);
-        QCOMPARE(count, 0);
+        only.remove(0);
+        QCOMPARE(only.count(), 0);
     }
 
     void down_then_up_restores_order_fields_and_ticks() {
         auto t = table({"a", "b", "c"});
         const auto before = t;
-        bkt::swap_entries(t.data(), 0, 1);
+        t.swap(0, 1);
         QCOMPARE(t[0].name, std::string("b"));
         QCOMPARE(t[1].run, true);
-        bkt::swap_entries(t.data(), 1, 0);
-        for (int i = 0; i < 3; ++i) {
-            QCOMPARE(t[i].name, before[i].name);
-            QCOMPARE(t[i].path, before[i].path);
-            QCOMPARE(t[i].run, before[i].run);
-        }
+        t.swap(1, 0);
+        QVERIFY(t == before);
     }
 };
 

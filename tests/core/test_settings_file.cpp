@@ -35,9 +35,9 @@ const std::string users_list = "Csatlakozaskor kilepes=0\r\nAnimalt ikon a talca
                                "[Mail]\r\nFajl=/usr/bin/mail\r\nParancsok=-f x\r\n";
 
 struct Saved {
-    Table table = Table(MAX_PRGS);
-    Saved() { table[0] = {"new", "/bin/new", "--new", "/tmp/", true}; }
-    std::string bytes() const { return bkt::ini_format(table.data(), 1, {}); }
+    bkt::ProgramTable table;
+    Saved() { table.append({"new", "/bin/new", "--new", "/tmp/", true}); }
+    std::string bytes() const { return bkt::ini_format(table, {}); }
 };
 
 // Ends the chosen step the way a failing system would; the rest is real.
@@ -123,11 +123,19 @@ struct HookedOps : bkt::LinuxSaveOps {
     }
 };
 
-bkt::IniOptions read_options(const std::string& bytes, Table& table, int& count) {
+bkt::IniOptions read_options(const std::string& bytes, bkt::ProgramTable& table) {
     bkt::IniOptions options;
-    count = 0;
-    bkt::ini_parse(bytes, table.data(), count, options);
+    table.clear();
+    bkt::ini_parse(bytes, table, options);
     return options;
+}
+
+// The first `n` entries of `t`.
+bkt::ProgramTable first(const Table& t, int n) {
+    bkt::ProgramTable table;
+    for (int i = 0; i < n; ++i)
+        table.append(t[std::size_t(i)]);
+    return table;
 }
 
 using Outcome = bkt::IniResult::Outcome;
@@ -177,13 +185,12 @@ private slots:
             std::string* f[] = {&e.name, &e.path, &e.comm, &e.work};
             *f[field] = std::string("a") + char(b) + "b";
         }
-        QVERIFY(bkt::ini_save_file(ini, out.data(), 256, {false, true}, disk).outcome ==
+        QVERIFY(bkt::ini_save_file(ini, first(out, 256), {false, true}, disk).outcome ==
                 Outcome::done);
-        Table in(MAX_PRGS);
-        int count = 0;
+        bkt::ProgramTable in;
         bkt::IniOptions options;
-        QVERIFY(bkt::ini_load_file(ini, in.data(), count, options, disk).outcome == Outcome::done);
-        QCOMPARE(count, 256);
+        QVERIFY(bkt::ini_load_file(ini, in, options, disk).outcome == Outcome::done);
+        QCOMPARE(in.count(), 256);
         QCOMPARE(options.exit_on_connect, false);
         for (int b = 0; b < 256; ++b) {
             ARRAY_RUN_PRGS_TYPE expected = out[b];
@@ -215,17 +222,17 @@ private slots:
         ops.fault = fault;
         bkt::SettingsFile file(ini, {}, &ops);
         Saved s;
-        int count = 0;
+        bkt::ProgramTable loaded;
         bkt::IniOptions options;
-        const bkt::IniResult read = file.load(s.table.data(), count, options);
+        const bkt::IniResult read = file.load(loaded, options);
         QVERIFY(read.outcome == Outcome::failed);
         QVERIFY(!read.reason.empty());
         // The defaults: nothing of a partial read is used.
-        QCOMPARE(count, 0);
+        QCOMPARE(loaded.count(), 0);
         QVERIFY(options.exit_on_connect && options.animated_trayicon);
         QVERIFY(file.keeps_file());
         for (int i = 0; i < 2; ++i)
-            QVERIFY(file.save(s.table.data(), 1, {}).outcome == Outcome::skipped);
+            QVERIFY(file.save(s.table, {}).outcome == Outcome::skipped);
         QCOMPARE(read_bytes(ini), users_list);
     }
 
@@ -234,11 +241,11 @@ private slots:
         QCOMPARE(::truncate(ini.c_str(), bkt::ini_size_limit + 1), 0);
         bkt::SettingsFile file(ini, {}, &disk);
         Saved s;
-        int count = 0;
+        bkt::ProgramTable loaded;
         bkt::IniOptions options;
-        QVERIFY(file.load(s.table.data(), count, options).outcome == Outcome::failed);
-        QCOMPARE(count, 0);
-        QVERIFY(file.save(s.table.data(), 1, {}).outcome == Outcome::skipped);
+        QVERIFY(file.load(loaded, options).outcome == Outcome::failed);
+        QCOMPARE(loaded.count(), 0);
+        QVERIFY(file.save(s.table, {}).outcome == Outcome::skipped);
         QCOMPARE(fs::file_size(ini), bkt::ini_size_limit + 1);
     }
 
@@ -252,16 +259,16 @@ private slots:
         QFETCH(bool, fifo);
         QVERIFY(fifo ? ::mkfifo(ini.c_str(), 0644) == 0 : fs::create_directory(ini));
         Saved s;
-        int count = 0;
+        bkt::ProgramTable loaded;
         bkt::IniOptions options;
         bkt::SettingsFile file(ini, {}, &disk);
-        const bkt::IniResult read = file.load(s.table.data(), count, options);
+        const bkt::IniResult read = file.load(loaded, options);
         QVERIFY(read.outcome == Outcome::failed);
         QVERIFY2(read.reason.find(fifo ? "FIFO" : "directory") != std::string::npos,
                  read.reason.c_str());
-        QVERIFY(file.save(s.table.data(), 1, {}).outcome == Outcome::skipped);
+        QVERIFY(file.save(s.table, {}).outcome == Outcome::skipped);
         // Even without the guard a save leaves it be.
-        QVERIFY(bkt::ini_save_file(ini, s.table.data(), 1, {}, disk).outcome == Outcome::failed);
+        QVERIFY(bkt::ini_save_file(ini, s.table, {}, disk).outcome == Outcome::failed);
         QVERIFY(fifo ? S_ISFIFO(stat_of(ini).st_mode) : S_ISDIR(stat_of(ini).st_mode));
         QCOMPARE(entries_in(dir), std::size_t(1));
     }
@@ -269,13 +276,13 @@ private slots:
     void missing_file_is_created_with_the_usual_mode() {
         ::umask(027);
         Saved s;
-        int count = 0;
+        bkt::ProgramTable loaded;
         bkt::IniOptions options;
         bkt::SettingsFile file(ini, {}, &disk);
-        QVERIFY(file.load(s.table.data(), count, options).outcome == Outcome::missing);
+        QVERIFY(file.load(loaded, options).outcome == Outcome::missing);
         QVERIFY(!file.keeps_file());
         QVERIFY(!fs::exists(ini));
-        QVERIFY(file.save(s.table.data(), 1, {}).outcome == Outcome::done);
+        QVERIFY(file.save(s.table, {}).outcome == Outcome::done);
         QCOMPARE(read_bytes(ini), s.bytes());
         QCOMPARE(mode_of(ini), 0640u);
     }
@@ -292,7 +299,7 @@ private slots:
         write_bytes(ini, users_list);
         QCOMPARE(::chmod(ini.c_str(), mode), 0);
         Saved s;
-        const bkt::IniResult saved = bkt::ini_save_file(ini, s.table.data(), 1, {}, disk);
+        const bkt::IniResult saved = bkt::ini_save_file(ini, s.table, {}, disk);
         if (::geteuid() != 0 && !(mode & 0200)) {
             // Not writable to its owner: left as the in-place write would leave it.
             QVERIFY(saved.outcome == Outcome::failed);
@@ -336,7 +343,7 @@ private slots:
         const std::string text = link.replace("<dir>", QString::fromStdString(dir)).toStdString();
         QCOMPARE(::symlink(text.c_str(), ini.c_str()), 0);
         Saved s;
-        QVERIFY(bkt::ini_save_file(ini, s.table.data(), 1, {}, disk).outcome == Outcome::done);
+        QVERIFY(bkt::ini_save_file(ini, s.table, {}, disk).outcome == Outcome::done);
         QVERIFY(S_ISLNK(stat_of(ini).st_mode));
         QCOMPARE(fs::read_symlink(ini).string(), text);
         QCOMPARE(read_bytes(real), s.bytes());
@@ -357,7 +364,7 @@ private slots:
         QCOMPARE(::symlink((dir + "/made-by-link").c_str(), at(1).c_str()), 0);
         QCOMPARE(::symlink(ini.c_str(), at(2).c_str()), 0);
         Saved s;
-        QVERIFY(bkt::ini_save_file(ini, s.table.data(), 1, {}, ops).outcome == Outcome::done);
+        QVERIFY(bkt::ini_save_file(ini, s.table, {}, ops).outcome == Outcome::done);
         QCOMPARE(read_bytes(ini), s.bytes());
         QCOMPARE(read_bytes(victim), std::string("precious"));
         QVERIFY(!fs::exists(dir + "/made-by-link"));
@@ -368,7 +375,7 @@ private slots:
         // Every name taken: no save, and nothing touched.
         ops.names = {ops.names[0]};
         write_bytes(ini, users_list);
-        QVERIFY(bkt::ini_save_file(ini, s.table.data(), 1, {}, ops).outcome == Outcome::failed);
+        QVERIFY(bkt::ini_save_file(ini, s.table, {}, ops).outcome == Outcome::failed);
         QCOMPARE(read_bytes(ini), users_list);
         QCOMPARE(read_bytes(victim), std::string("precious"));
     }
@@ -384,12 +391,12 @@ private slots:
         const std::string link = "/proc/self/fd/" + std::to_string(fd);
         QCOMPARE(::symlink(link.c_str(), ini.c_str()), 0);
         Saved s;
-        int count = 0;
+        bkt::ProgramTable loaded;
         bkt::IniOptions options;
         bkt::SettingsFile file(ini, {}, &disk);
-        QVERIFY(file.load(s.table.data(), count, options).outcome == Outcome::done);
-        QCOMPARE(s.table[0].name, std::string("Mail"));
-        const bkt::IniResult saved = file.save(s.table.data(), 1, {});
+        QVERIFY(file.load(loaded, options).outcome == Outcome::done);
+        QCOMPARE(loaded[0].name, std::string("Mail"));
+        const bkt::IniResult saved = file.save(s.table, {});
         ::close(fd);
         QVERIFY2(saved.outcome == Outcome::done, saved.reason.c_str());
         QCOMPARE(read_bytes(real), s.bytes());
@@ -420,7 +427,7 @@ private slots:
             fs::create_directory_symlink(dir + "/victim", dir + "/share/d");
         };
         Saved s;
-        QVERIFY(bkt::ini_save_file(ini, s.table.data(), 1, {}, ops).outcome == Outcome::done);
+        QVERIFY(bkt::ini_save_file(ini, s.table, {}, ops).outcome == Outcome::done);
         QVERIFY(!ops.hook);
         QCOMPARE(read_bytes(dir + "/victim/settings.ini"), std::string("precious"));
         QCOMPARE(mode_of(dir + "/victim/settings.ini"), 0444u);
@@ -459,7 +466,7 @@ private slots:
             }
         };
         Saved s;
-        const bkt::IniResult saved = bkt::ini_save_file(ini, s.table.data(), 1, {}, ops);
+        const bkt::IniResult saved = bkt::ini_save_file(ini, s.table, {}, ops);
         QVERIFY(!ops.hook);
         QVERIFY(saved.outcome == Outcome::failed);
         QCOMPARE(read_bytes(kept), users_list);
@@ -484,23 +491,21 @@ private slots:
         Table old(MAX_PRGS);
         for (int i = 0; i < old_entries; ++i)
             old[i] = {"old " + std::to_string(i), "/bin/old", "--old", "/old/", true};
-        const std::string old_bytes = bkt::ini_format(old.data(), old_entries, {});
+        const std::string old_bytes = bkt::ini_format(first(old, old_entries), {});
         write_bytes(ini, old_bytes);
         HookedOps ops;
         ops.refuse_new_files = true;
         ops.crash_at_cut = true;
         Saved s;
-        s.table[1] = {"second", "/bin/second", "", "", false};
-        QVERIFY(bkt::ini_save_file(ini, s.table.data(), 2, {false, true}, ops).outcome ==
-                Outcome::failed);
+        s.table.append({"second", "/bin/second", "", "", false});
+        QVERIFY(bkt::ini_save_file(ini, s.table, {false, true}, ops).outcome == Outcome::failed);
         const std::string left = read_bytes(ini);
-        const std::string new_bytes = bkt::ini_format(s.table.data(), 2, {false, true});
+        const std::string new_bytes = bkt::ini_format(s.table, {false, true});
         QCOMPARE(left.substr(0, new_bytes.size()), new_bytes);
         QCOMPARE(left.size(), std::max(old_bytes.size(), new_bytes.size()));
-        Table table(MAX_PRGS);
-        int count = 0;
-        const bkt::IniOptions options = read_options(left, table, count);
-        QCOMPARE(count, 2);
+        bkt::ProgramTable table;
+        const bkt::IniOptions options = read_options(left, table);
+        QCOMPARE(table.count(), 2);
         QCOMPARE(table[1].name, std::string("second"));
         QVERIFY(!options.exit_on_connect);
     }
@@ -533,7 +538,7 @@ private slots:
         FaultyOps ops;
         ops.fault = fault;
         Saved s;
-        const bkt::IniResult saved = bkt::ini_save_file(ini, s.table.data(), 1, {}, ops);
+        const bkt::IniResult saved = bkt::ini_save_file(ini, s.table, {}, ops);
         QVERIFY((saved.outcome == Outcome::done) == written);
         QCOMPARE(read_bytes(ini), written ? s.bytes() : users_list + std::string(500, ';'));
         QCOMPARE(stat_of(ini).st_ino, inode);
@@ -547,32 +552,32 @@ private slots:
         const std::string beside = dir + "/bkt.ini";
         write_bytes(beside, users_list);
         Saved s;
-        int count = 0;
+        bkt::ProgramTable loaded;
         bkt::IniOptions options;
         bkt::SettingsFile first(own, beside, &disk);
-        QVERIFY(first.load(s.table.data(), count, options).outcome == Outcome::done);
+        QVERIFY(first.load(loaded, options).outcome == Outcome::done);
         QCOMPARE(first.read_from(), beside);
-        QCOMPARE(count, 1);
-        QCOMPARE(s.table[0].name, std::string("Mail"));
+        QCOMPARE(loaded.count(), 1);
+        QCOMPARE(loaded[0].name, std::string("Mail"));
         QVERIFY(!options.exit_on_connect);
-        QVERIFY(first.save(s.table.data(), count, options).outcome == Outcome::done);
+        QVERIFY(first.save(loaded, options).outcome == Outcome::done);
         QCOMPARE(read_bytes(beside), users_list);
 
         write_bytes(beside, "[Other]\r\n");
-        count = 0;
+        loaded.clear();
         bkt::SettingsFile second(own, beside, &disk);
-        QVERIFY(second.load(s.table.data(), count, options).outcome == Outcome::done);
+        QVERIFY(second.load(loaded, options).outcome == Outcome::done);
         QCOMPARE(second.read_from(), own);
-        QCOMPARE(s.table[0].name, std::string("Mail"));
+        QCOMPARE(loaded[0].name, std::string("Mail"));
 
         // An unreadable starting list is not the file saved to: saving goes on.
         fs::remove(own);
         fs::remove(beside);
         fs::create_directory(beside);
-        count = 0;
+        loaded.clear();
         bkt::SettingsFile third(own, beside, &disk);
-        QVERIFY(third.load(s.table.data(), count, options).outcome == Outcome::failed);
-        QVERIFY(third.save(s.table.data(), 1, {}).outcome == Outcome::done);
+        QVERIFY(third.load(loaded, options).outcome == Outcome::failed);
+        QVERIFY(third.save(s.table, {}).outcome == Outcome::done);
     }
 
     void config_folder_data() {

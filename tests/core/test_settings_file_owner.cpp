@@ -45,9 +45,9 @@ int as_other_user(const std::function<int()>& body) {
 const std::string users_list = "Csatlakozaskor kilepes=0\r\n\r\n[Mail]\r\nFajl=/usr/bin/mail\r\n";
 
 struct Saved {
-    std::vector<ARRAY_RUN_PRGS_TYPE> table = std::vector<ARRAY_RUN_PRGS_TYPE>(MAX_PRGS);
-    Saved() { table[0] = {"new", "/bin/new", "", "", true}; }
-    std::string bytes() const { return bkt::ini_format(table.data(), 1, {}); }
+    bkt::ProgramTable table;
+    Saved() { table.append({"new", "/bin/new", "", "", true}); }
+    std::string bytes() const { return bkt::ini_format(table, {}); }
 };
 
 std::uintmax_t fs_free(const std::string& dir) {
@@ -91,7 +91,7 @@ private slots:
         make_file(0, 0, 0644);
         const int outcome = as_other_user([this] {
             Saved s;
-            return int(bkt::ini_save_file(ini, s.table.data(), 1, {}, disk).outcome);
+            return int(bkt::ini_save_file(ini, s.table, {}, disk).outcome);
         });
         QCOMPARE(outcome, int(Outcome::failed));
         QCOMPARE(read_bytes(ini), users_list);
@@ -104,11 +104,11 @@ private slots:
         make_file(0, 0, 0600);
         const int outcome = as_other_user([this] {
             Saved s;
-            int count = 0;
+            bkt::ProgramTable loaded;
             bkt::IniOptions options;
             bkt::SettingsFile file(ini, {}, &disk);
-            if (file.load(s.table.data(), count, options).outcome != Outcome::failed) return 90;
-            return int(file.save(s.table.data(), 1, {}).outcome);
+            if (file.load(loaded, options).outcome != Outcome::failed) return 90;
+            return int(file.save(s.table, {}).outcome);
         });
         QCOMPARE(outcome, int(Outcome::skipped));
         QCOMPARE(read_bytes(ini), users_list);
@@ -121,9 +121,8 @@ private slots:
         make_file(other_uid, other_gid, 0600);
         const ino_t inode = stat_of(ini).st_ino;
         Saved s;
-        const int outcome = as_other_user([this, &s] {
-            return int(bkt::ini_save_file(ini, s.table.data(), 1, {}, disk).outcome);
-        });
+        const int outcome = as_other_user(
+            [this, &s] { return int(bkt::ini_save_file(ini, s.table, {}, disk).outcome); });
         QCOMPARE(outcome, int(Outcome::done));
         QCOMPARE(read_bytes(ini), s.bytes());
         QCOMPARE(stat_of(ini).st_ino, inode);
@@ -158,12 +157,12 @@ private slots:
 
         Saved s;
         for (int i = 1; i < entries; ++i)
-            s.table[i] = {"entry " + std::to_string(i), "/usr/bin/program", "--its parameters",
-                          "/its/folder/", true};
-        const std::string bytes = bkt::ini_format(s.table.data(), entries, {});
+            s.table.append({"entry " + std::to_string(i), "/usr/bin/program", "--its parameters",
+                            "/its/folder/", true});
+        const std::string bytes = bkt::ini_format(s.table, {});
         QVERIFY((bytes.size() > 4096) != written);
         const int outcome = as_other_user([this, &s, entries] {
-            return int(bkt::ini_save_file(ini, s.table.data(), entries, {}, disk).outcome);
+            return int(bkt::ini_save_file(ini, s.table, {}, disk).outcome);
         });
         QCOMPARE(outcome, int(written ? Outcome::done : Outcome::failed));
         QCOMPARE(read_bytes(ini), written ? bytes : old_list);
@@ -175,7 +174,7 @@ private slots:
         make_dir(0, 0);
         make_file(other_uid, other_gid, 0640);
         Saved s;
-        QVERIFY(bkt::ini_save_file(ini, s.table.data(), 1, {}, disk).outcome == Outcome::done);
+        QVERIFY(bkt::ini_save_file(ini, s.table, {}, disk).outcome == Outcome::done);
         QCOMPARE(read_bytes(ini), s.bytes());
         QCOMPARE(stat_of(ini).st_uid, other_uid);
         QCOMPARE(stat_of(ini).st_gid, other_gid);

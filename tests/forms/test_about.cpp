@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "components/URLLabel.h"
 #include "fakes.h"
+#include "form_parts.h"
 #include "forms/about_info.h"
 #include "forms/u_about.h"
 #include "forms/u_main.h"
@@ -72,19 +73,21 @@ private slots:
         QVERIFY(QTest::qWaitForWindowExposed(&box));
         const QPoint centre = box.screen()->geometry().center();
         QVERIFY((box.frameGeometry().center() - centre).manhattanLength() <= 2);
-        QCOMPARE(box.lb_programname->text(), QStringLiteral("Bokarti"));
-        QVERIFY(box.lb_programname->font().bold());
-        QVERIFY(!box.lb_programmaker->font().bold());
-        QCOMPARE(box.lb_version->text(), QStringLiteral("Verzió: ") + QLatin1String(bkt::version));
-        QCOMPARE(box.lb_info->text(), QStringLiteral("A programot készítette:"));
-        QCOMPARE(box.lb_programmaker->text(), QString::fromUtf8(bkt::about::author));
-        QVERIFY(box.lb_version->alignment().testFlag(Qt::AlignBottom));
-        QCOMPARE(box.be_line1->frameShape(), QFrame::HLine);
-        QCOMPARE(box.im_logo->pixmap().size(), QSize(32, 32));
+        QCOMPARE(part<QLabel>(box, "lb_programname")->text(), QStringLiteral("Bokarti"));
+        QVERIFY(part<QLabel>(box, "lb_programname")->font().bold());
+        QVERIFY(!part<QLabel>(box, "lb_programmaker")->font().bold());
+        QCOMPARE(part<QLabel>(box, "lb_version")->text(),
+                 QStringLiteral("Verzió: ") + QLatin1String(bkt::version));
+        QCOMPARE(part<QLabel>(box, "lb_info")->text(), QStringLiteral("A programot készítette:"));
+        QCOMPARE(part<QLabel>(box, "lb_programmaker")->text(),
+                 QString::fromUtf8(bkt::about::author));
+        QVERIFY(part<QLabel>(box, "lb_version")->alignment().testFlag(Qt::AlignBottom));
+        QCOMPARE(part<QFrame>(box, "be_line1")->frameShape(), QFrame::HLine);
+        QCOMPARE(part<QLabel>(box, "im_logo")->pixmap().size(), QSize(32, 32));
 
-        QCOMPARE(box.bbt_ok->text(), QStringLiteral("&Ok"));
-        QVERIFY(box.bbt_ok->isDefault());
-        QVERIFY(!box.bbt_ok->icon().isNull());
+        QCOMPARE(part<QPushButton>(box, "bbt_ok")->text(), QStringLiteral("&Ok"));
+        QVERIFY(part<QPushButton>(box, "bbt_ok")->isDefault());
+        QVERIFY(!part<QPushButton>(box, "bbt_ok")->icon().isNull());
         QCOMPARE(box.tm_logo->interval(), 125);
         QVERIFY(box.tm_logo->isActive());
         QCOMPARE(box.il_about.size(), 8);
@@ -124,7 +127,8 @@ private slots:
     // addresses as links; the lines are separators.
     void read_by_a_screen_reader() {
         Tabout box(0);
-        QCOMPARE(QAccessible::queryAccessibleInterface(box.im_logo)->text(QAccessible::Name),
+        QCOMPARE(QAccessible::queryAccessibleInterface(part<QLabel>(box, "im_logo"))
+                     ->text(QAccessible::Name),
                  QStringLiteral("Bokarti"));
         for (const char* name : {"ulb_email", "ulb_web1", "ulb_web2", "ulb_web3"}) {
             auto* l = box.findChild<TURLLabel*>(QLatin1String(name));
@@ -132,7 +136,7 @@ private slots:
             QCOMPARE(link->role(), QAccessible::Link);
             QCOMPARE(link->text(QAccessible::Name), l->text());
         }
-        for (QFrame* line : {box.be_line1, box.Bevel1})
+        for (QFrame* line : {part<QFrame>(box, "be_line1"), part<QFrame>(box, "Bevel1")})
             QCOMPARE(QAccessible::queryAccessibleInterface(line)->role(), QAccessible::Separator);
     }
 
@@ -187,14 +191,14 @@ private slots:
         Tabout box(tray_frame);
         box.tm_logo->stop(); // the ticks come from the test
         QCOMPARE(logo_frame, tray_frame);
-        const QImage initial = image_of(box.im_logo);
+        const QImage initial = image_of(part<QLabel>(box, "im_logo"));
         for (const QPixmap& frame : box.il_about)
             QVERIFY(initial != frame.toImage().convertToFormat(QImage::Format_ARGB32));
 
         for (int expected : frames) {
             box.tm_logoTimer();
             QCOMPARE(logo_frame, expected);
-            QCOMPARE(image_of(box.im_logo),
+            QCOMPARE(image_of(part<QLabel>(box, "im_logo")),
                      box.il_about[expected].toImage().convertToFormat(QImage::Format_ARGB32));
         }
     }
@@ -221,7 +225,7 @@ private slots:
 
         MainFixture fx;
         Tmain w(fx.services());
-        w.pm_tray->setAutoPopup(true);
+        part<TPopupMenu>(w, "pm_tray")->setAutoPopup(true);
         QPointer<Tabout> seen;
         bool found = false;
         bool still_open = false;
@@ -237,7 +241,7 @@ private slots:
             else if (how == "Esc")
                 QTest::keyClick(target, Qt::Key_Escape);
             else if (how == "OK button")
-                QTest::mouseClick(box->bbt_ok, Qt::LeftButton);
+                QTest::mouseClick(part<QPushButton>(box, "bbt_ok"), Qt::LeftButton);
             else if (how == "close box")
                 box->close();
             else if (how == "F1")
@@ -250,27 +254,27 @@ private slots:
             still_open = seen && seen->isVisible();
             if (still_open) box->close();
         });
-        w.pm_about->trigger();
+        part<QAction>(w, "pm_about")->trigger();
         QVERIFY(found);
         QCOMPARE(still_open, !closes);
         const bool help = how.endsWith("F1");
         QCOMPARE(fx.help->shown.size(), std::size_t(help ? 1 : 0));
         QTRY_VERIFY(seen.isNull()); // released after closing
-        QVERIFY(w.pm_tray->AutoPopup());
+        QVERIFY(part<TPopupMenu>(w, "pm_tray")->AutoPopup());
     }
 
     void menu_is_off_while_open() {
         MainFixture fx;
         Tmain w(fx.services());
-        w.pm_tray->setAutoPopup(true);
-        QSignalSpy about(w.pm_about, &QAction::triggered);
+        part<TPopupMenu>(w, "pm_tray")->setAutoPopup(true);
+        QSignalSpy about(part<QAction>(w, "pm_about"), &QAction::triggered);
         bool popup_while_open = true;
         bool menu_shown_while_open = true;
         int triggered_while_open = -1;
         when_open([&](Tabout* box) {
-            popup_while_open = w.pm_tray->AutoPopup();
+            popup_while_open = part<TPopupMenu>(w, "pm_tray")->AutoPopup();
             w.trayicon->handle_activation(QSystemTrayIcon::Context);
-            menu_shown_while_open = w.pm_tray->isVisible();
+            menu_shown_while_open = part<TPopupMenu>(w, "pm_tray")->isVisible();
             // Should another box open after all, this closes it instead of hanging.
             QTimer guard;
             guard.setInterval(10);
@@ -284,11 +288,11 @@ private slots:
             guard.stop();
             if (box) box->close();
         });
-        w.pm_about->trigger();
+        part<QAction>(w, "pm_about")->trigger();
         QVERIFY(!popup_while_open);
         QVERIFY(!menu_shown_while_open);
         QCOMPARE(triggered_while_open, 0);
-        QVERIFY(w.pm_tray->AutoPopup());
+        QVERIFY(part<TPopupMenu>(w, "pm_tray")->AutoPopup());
 
         // Afterwards a double-click opens the box again, as "Névjegy" does.
         bool opened = false;
@@ -299,7 +303,7 @@ private slots:
         w.trayicon->handle_activation(QSystemTrayIcon::DoubleClick);
         QVERIFY(opened);
         QCOMPARE(about.count(), 2);
-        QVERIFY(w.pm_tray->AutoPopup());
+        QVERIFY(part<TPopupMenu>(w, "pm_tray")->AutoPopup());
     }
 
     // The launcher may end the program while the box is open: the box's
@@ -308,7 +312,7 @@ private slots:
         MainFixture fx;
         auto owner = std::make_unique<Tmain>(fx.services());
         QPointer<Tmain> w = owner.get();
-        w->pm_tray->setAutoPopup(true);
+        part<TPopupMenu>(w, "pm_tray")->setAutoPopup(true);
         when_open([&](Tabout*) {
             w->close();
             auto* wait = new QTimer;
@@ -321,11 +325,11 @@ private slots:
             });
             wait->start();
         });
-        w->pm_about->trigger();
+        part<QAction>(w, "pm_about")->trigger();
         QVERIFY(bkt::application_terminated());
         QTRY_VERIFY(open_boxes().isEmpty());
         QVERIFY(w); // left to its owner
-        QVERIFY(!w->pm_tray->AutoPopup());
+        QVERIFY(!part<TPopupMenu>(w, "pm_tray")->AutoPopup());
     }
 };
 

@@ -3,6 +3,7 @@
 // or picked into them would split the entry in the settings file.
 #include "components/BrowseFolder.h"
 #include "core/inifile.h"
+#include "form_parts.h"
 #include "forms/u_new.h"
 #include "modal.h"
 
@@ -21,23 +22,17 @@
 
 namespace {
 
-void open_new_entry() {
-    edit_prgs_count = 0;
-    edit_is_new = true;
-    edit_index = 0;
-    dlg_left = 70;
-    dlg_top = 50;
-}
-
 // The entry as the settings file gives it back after a save.
 ARRAY_RUN_PRGS_TYPE read_back(const ARRAY_RUN_PRGS_TYPE& entry) {
-    static ARRAY_RUN_PRGS_TYPE table[MAX_PRGS];
-    int count = 0;
+    bkt::ProgramTable saved;
+    saved.append(entry);
+    bkt::ProgramTable table;
     bkt::IniOptions options;
-    bkt::ini_parse(bkt::ini_format(&entry, 1, {}), table, count, options);
-    return count == 1
+    bkt::ini_parse(bkt::ini_format(saved, {}), table, options);
+    return table.count() == 1
                ? table[0]
-               : ARRAY_RUN_PRGS_TYPE{"<" + std::to_string(count) + " entries>", "", "", "", false};
+               : ARRAY_RUN_PRGS_TYPE{"<" + std::to_string(table.count()) + " entries>", "", "", "",
+                                     false};
 }
 
 } // namespace
@@ -70,8 +65,8 @@ private slots:
         QFETCH(QString, field);
         QFETCH(QString, pasted);
         QFETCH(QString, expected);
-        open_new_entry();
-        Tnew d;
+        ARRAY_RUN_PRGS_TYPE entry;
+        Tnew d(entry, true, {70, 50});
         auto* edit = d.findChild<QLineEdit*>(field);
         QVERIFY(edit);
         edit->setText("ab");
@@ -89,16 +84,16 @@ private slots:
 
     // Every field at once, through OK, into the file and back.
     void pasted_entry_comes_back_from_the_file() {
-        open_new_entry();
-        Tnew d;
+        ARRAY_RUN_PRGS_TYPE entry;
+        Tnew d(entry, true, {70, 50});
         for (const char* field : {"ed_name", "ed_path", "ed_comm", "ed_work"}) {
             QApplication::clipboard()->setText(QString(field) + "\r\n[Evil]\r\nFajl=/bin/evil");
             d.findChild<QLineEdit*>(field)->paste();
         }
-        QVERIFY(d.bbt_ok->isEnabled());
+        QVERIFY(part<QPushButton>(d, "bbt_ok")->isEnabled());
         d.bbt_okClick();
-        QVERIFY(edit_accepted);
-        const ARRAY_RUN_PRGS_TYPE back = read_back(edit_prgs[0]);
+        QCOMPARE(d.result(), int(QDialog::Accepted));
+        const ARRAY_RUN_PRGS_TYPE back = read_back(entry);
         QCOMPARE(back.name, std::string("ed_name"));
         QCOMPARE(back.path, std::string("ed_path"));
         QCOMPARE(back.comm, std::string("ed_comm"));
@@ -116,8 +111,8 @@ private slots:
         prog.close();
         prog.setPermissions(prog.permissions() | QFileDevice::ExeOwner);
 
-        open_new_entry();
-        Tnew d;
+        ARRAY_RUN_PRGS_TYPE entry;
+        Tnew d(entry, true, {70, 50});
         d.show();
         QVERIFY(QTest::qWaitForWindowActive(&d));
         when_modal("odlg", [&](QWidget* w) {
@@ -132,7 +127,8 @@ private slots:
             static_cast<QDialog*>(f)->accept();
         });
         d.bbt_pathClick();
-        QCOMPARE(d.ed_path->text(), QFileInfo(dir).canonicalFilePath() + "/prog");
+        QCOMPARE(part<QLineEdit>(d, "ed_path")->text(),
+                 QFileInfo(dir).canonicalFilePath() + "/prog");
     }
 
     // A folder whose name holds a line break, picked in the folder browser.
@@ -140,9 +136,9 @@ private slots:
         QVERIFY(scratch.isValid());
         const QString crafted = scratch.path() + "/work\rKonyvtar=/etc";
         QVERIFY(QDir().mkpath(crafted));
-        open_new_entry();
-        Tnew d;
-        d.ed_work->setText(scratch.path());
+        ARRAY_RUN_PRGS_TYPE entry;
+        Tnew d(entry, true, {70, 50});
+        part<QLineEdit>(d, "ed_work")->setText(scratch.path());
         d.show();
         QVERIFY(QTest::qWaitForWindowActive(&d));
         when_modal("browse_folder", [&](QWidget* w) {
@@ -154,7 +150,7 @@ private slots:
             QTest::mouseClick(w->findChild<QPushButton*>("ok"), Qt::LeftButton);
         });
         d.bbt_workClick();
-        QCOMPARE(d.ed_work->text(), scratch.path() + "/work");
+        QCOMPARE(part<QLineEdit>(d, "ed_work")->text(), scratch.path() + "/work");
     }
 };
 

@@ -2,6 +2,7 @@
 // The launcher of the main window over a fake starter and a fake source.
 #include "category_log.h"
 #include "fakes.h"
+#include "form_parts.h"
 #include "forms/u_main.h"
 #include "platform/application.h"
 
@@ -26,20 +27,20 @@ ARRAY_RUN_PRGS_TYPE entry(const std::string& path, bool run, const std::string& 
     return e;
 }
 
-void set_table(std::initializer_list<ARRAY_RUN_PRGS_TYPE> entries) {
-    run_prgs_count = 0;
+void set_table(Tmain& w, std::initializer_list<ARRAY_RUN_PRGS_TYPE> entries) {
+    w.run_prgs.clear();
     for (const ARRAY_RUN_PRGS_TYPE& e : entries)
-        run_prgs[run_prgs_count++] = e;
+        w.run_prgs.append(e);
 }
 
 using Steps = std::vector<bkt::LaunchStep>;
 
 // A list long enough to need several turns: each start takes a millisecond,
 // as a slow start on a busy machine does.
-void set_long_table(FakeStarter* starter, int count) {
-    run_prgs_count = 0;
+void set_long_table(Tmain& w, FakeStarter* starter, int count) {
+    w.run_prgs.clear();
     for (int i = 0; i < count; ++i)
-        run_prgs[run_prgs_count++] = entry("/bin/p" + std::to_string(i), true);
+        w.run_prgs.append(entry("/bin/p" + std::to_string(i), true));
     starter->on_open = [] {
         QElapsedTimer t;
         t.start();
@@ -88,8 +89,8 @@ private slots:
         QFETCH(QString, directory);
         MainFixture fx;
         Tmain w(fx.services());
-        w.pm_exit_on_connect->setChecked(false);
-        set_table({entry(path.toStdString(), true, "-x", work.toStdString())});
+        part<QAction>(w, "pm_exit_on_connect")->setChecked(false);
+        set_table(w, {entry(path.toStdString(), true, "-x", work.toStdString())});
         w.inetdetConnect(nullptr);
         QCOMPARE(fx.starter->started, (Steps{{path.toStdString(), "-x", directory.toStdString()}}));
     }
@@ -97,10 +98,10 @@ private slots:
     void skips_and_keeps_table_order() {
         MainFixture fx;
         Tmain w(fx.services());
-        w.pm_exit_on_connect->setChecked(false);
-        set_table({entry("/bin/c", true, "--third"), entry("", true, "no file"),
-                   entry("/bin/unticked", false), entry("/no/such/program", true, "x y"),
-                   entry("/bin/a", true, "", "/w")});
+        part<QAction>(w, "pm_exit_on_connect")->setChecked(false);
+        set_table(w, {entry("/bin/c", true, "--third"), entry("", true, "no file"),
+                      entry("/bin/unticked", false), entry("/no/such/program", true, "x y"),
+                      entry("/bin/a", true, "", "/w")});
         w.inetdetConnect(nullptr);
         QCOMPARE(fx.starter->started, (Steps{{"/bin/c", "--third", "/bin/"},
                                              {"/no/such/program", "x y", "/no/such/"},
@@ -113,8 +114,8 @@ private slots:
         MainFixture fx;
         auto w = std::make_unique<Tmain>(fx.services());
         QPointer<Tmain> guard(w.get());
-        set_table({}); // nothing to start: the program still ends
-        QVERIFY(w->pm_exit_on_connect->isChecked());
+        set_table(*w, {}); // nothing to start: the program still ends
+        QVERIFY(part<QAction>(w, "pm_exit_on_connect")->isChecked());
         w->inetdetConnect(nullptr);
         QVERIFY(fx.starter->started.empty());
         QVERIFY(bkt::application_terminated());
@@ -129,8 +130,8 @@ private slots:
         MainFixture fx;
         Tmain w(fx.services());
         QVERIFY(!w.inetdet->OnDisconnect);
-        w.pm_exit_on_connect->setChecked(false);
-        set_table({entry("/bin/a", true), entry("/bin/b", true, "-b")});
+        part<QAction>(w, "pm_exit_on_connect")->setChecked(false);
+        set_table(w, {entry("/bin/a", true), entry("/bin/b", true, "-b")});
         const Steps once{{"/bin/a", "", "/bin/"}, {"/bin/b", "-b", "/bin/"}};
         fx.source->next = "192.0.2.1";
         w.inetdet->CheckConnection(nullptr);
@@ -164,16 +165,16 @@ private slots:
             f.write(file);
         }
         Tmain w(fx.services());
-        QCOMPARE(w.pm_exit_on_connect->isChecked(), option);
-        set_table({entry("/bin/a", true), entry("/bin/b", true)});
+        QCOMPARE(part<QAction>(w, "pm_exit_on_connect")->isChecked(), option);
+        set_table(w, {entry("/bin/a", true), entry("/bin/b", true)});
         std::vector<bool> checked_meanwhile;
         fx.starter->on_open = [&] {
-            checked_meanwhile.push_back(w.pm_exit_on_connect->isChecked());
+            checked_meanwhile.push_back(part<QAction>(w, "pm_exit_on_connect")->isChecked());
         };
-        w.pm_run_all->trigger();
+        part<QAction>(w, "pm_run_all")->trigger();
         QCOMPARE(fx.starter->started.size(), std::size_t(2));
         QCOMPARE(checked_meanwhile, (std::vector<bool>{option, option}));
-        QCOMPARE(w.pm_exit_on_connect->isChecked(), option);
+        QCOMPARE(part<QAction>(w, "pm_exit_on_connect")->isChecked(), option);
         QVERIFY(!w.closing());
         QVERIFY(!bkt::application_terminated());
         QVERIFY(!w.inetdet->Connected); // the detector is not consulted
@@ -188,9 +189,9 @@ private slots:
     void long_list_lets_the_event_loop_run() {
         MainFixture fx;
         Tmain w(fx.services());
-        QVERIFY(w.pm_exit_on_connect->isChecked());
+        QVERIFY(part<QAction>(w, "pm_exit_on_connect")->isChecked());
         const int count = 60;
-        set_long_table(fx.starter, count);
+        set_long_table(w, fx.starter, count);
         std::size_t started_when_events_ran = 0;
         QTimer::singleShot(0, [&] { started_when_events_ran = fx.starter->started.size(); });
         w.inetdetConnect(nullptr);
@@ -210,9 +211,9 @@ private slots:
         MainFixture fx;
         Tmain w(fx.services());
         const int count = 60;
-        set_long_table(fx.starter, count);
+        set_long_table(w, fx.starter, count);
         const CategoryLog log("bkt.launch");
-        w.pm_run_all->trigger();
+        part<QAction>(w, "pm_run_all")->trigger();
         const std::size_t started = fx.starter->started.size();
         QVERIFY(started < std::size_t(count));
         w.pm_closeClick();
@@ -236,20 +237,20 @@ private slots:
         MainFixture fx;
         Tmain w(fx.services());
         const int count = 60;
-        set_long_table(fx.starter, count);
+        set_long_table(w, fx.starter, count);
         std::vector<bool> checked;
         const std::function<void()> slow_start = fx.starter->on_open;
         fx.starter->on_open = [&] {
             slow_start();
-            checked.push_back(w.pm_exit_on_connect->isChecked());
+            checked.push_back(part<QAction>(w, "pm_exit_on_connect")->isChecked());
         };
         QTimer between_turns;
         connect(&between_turns, &QTimer::timeout,
-                [&] { checked.push_back(w.pm_exit_on_connect->isChecked()); });
+                [&] { checked.push_back(part<QAction>(w, "pm_exit_on_connect")->isChecked()); });
         between_turns.start(0);
-        w.pm_run_all->trigger();
+        part<QAction>(w, "pm_run_all")->trigger();
         QVERIFY(fx.starter->started.size() < std::size_t(count));
-        w.pm_animeted_trayicon->trigger(); // saves the settings file
+        part<QAction>(w, "pm_animeted_trayicon")->trigger(); // saves the settings file
         QVERIFY(file_text(fx.ini()).contains("Csatlakozaskor kilepes=1\r\n"));
         if (connect_meanwhile) {
             fx.source->next = "192.0.2.1";
@@ -290,8 +291,8 @@ private slots:
         QFETCH(QString, peer);
         MainFixture fx;
         Tmain w(fx.services());
-        w.pm_exit_on_connect->setChecked(false);
-        set_table({entry("/bin/a", true)});
+        part<QAction>(w, "pm_exit_on_connect")->setChecked(false);
+        set_table(w, {entry("/bin/a", true)});
         fx.source->link = {"ppp0", "192.0.2.1", peer.toStdString(), "ppp"};
         if (connected) {
             fx.source->next = "192.0.2.1";
@@ -299,7 +300,7 @@ private slots:
         }
         if (run_now) {
             fx.starter->contexts.clear();
-            w.pm_run_all->trigger();
+            part<QAction>(w, "pm_run_all")->trigger();
         }
         QCOMPARE(fx.starter->contexts.size(), std::size_t(1));
         const bkt::LaunchContext& c = fx.starter->contexts[0];

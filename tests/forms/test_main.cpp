@@ -2,6 +2,7 @@
 #include "components/key_preview.h"
 #include "fakes.h"
 #include "files.h"
+#include "form_parts.h"
 #include "forms/u_main.h"
 #include "forms/u_splash.h"
 #include "platform/application.h"
@@ -32,7 +33,7 @@ private slots:
     void menu_structure() {
         MainFixture fx;
         Tmain w(fx.services());
-        const QList<QAction*> items = w.pm_tray->actions();
+        const QList<QAction*> items = part<TPopupMenu>(w, "pm_tray")->actions();
         const QStringList names = {
             "pm_run_programs",    "pm_run_all", "pm_line3", "pm_animeted_trayicon",
             "pm_exit_on_connect", "pm_line2",   "pm_help",  "pm_about",
@@ -53,23 +54,28 @@ private slots:
             QCOMPARE(items[i]->isSeparator(), captions[i].isEmpty());
             if (!captions[i].isEmpty()) QCOMPARE(items[i]->text(), captions[i]);
         }
-        QCOMPARE(w.pm_tray->defaultAction(), w.pm_about);
-        QVERIFY(w.pm_exit_on_connect->isCheckable() && w.pm_animeted_trayicon->isCheckable());
+        QCOMPARE(part<TPopupMenu>(w, "pm_tray")->defaultAction(), part<QAction>(w, "pm_about"));
+        QVERIFY(part<QAction>(w, "pm_exit_on_connect")->isCheckable() &&
+                part<QAction>(w, "pm_animeted_trayicon")->isCheckable());
         QCOMPARE(w.trayicon->Hint(), QStringLiteral("Bokarti v") + QLatin1String(bkt::version));
         QCOMPARE(w.trayicon->CycleInterval(), 125);
         QCOMPARE(w.trayicon->IconList().size(), 8);
         QVERIFY(!w.isVisible());
         // The menu stays off until the splash has gone.
-        QVERIFY(!w.pm_tray->AutoPopup());
+        QVERIFY(!part<TPopupMenu>(w, "pm_tray")->AutoPopup());
     }
 
     void start_without_file_keeps_defaults_and_creates_nothing() {
         MainFixture fx;
-        run_prgs_count = 5; // left over from an earlier window: emptied first
         Tmain w(fx.services());
-        QCOMPARE(run_prgs_count, 0);
-        QVERIFY(w.pm_exit_on_connect->isChecked());
-        QVERIFY(w.pm_animeted_trayicon->isChecked());
+        QCOMPARE(w.run_prgs.count(), 0);
+        // A table left from before is emptied first.
+        for (int i = 0; i < 5; ++i)
+            w.run_prgs.append({"old", "/bin/old", "", "", true});
+        w.initialize();
+        QCOMPARE(w.run_prgs.count(), 0);
+        QVERIFY(part<QAction>(w, "pm_exit_on_connect")->isChecked());
+        QVERIFY(part<QAction>(w, "pm_animeted_trayicon")->isChecked());
         QVERIFY(w.trayicon->CycleIcons());
         QCOMPARE(ini_path, fx.ini());
         QCOMPARE(exe_dir, fx.folder());
@@ -80,20 +86,20 @@ private slots:
         MainFixture fx;
         write(fx.ini(), "Animalt ikon a talcan=0\r\n[a]\r\nFajl=/bin/true\r\n");
         Tmain w(fx.services());
-        QCOMPARE(run_prgs_count, 1);
-        QVERIFY(!w.pm_animeted_trayicon->isChecked());
+        QCOMPARE(w.run_prgs.count(), 1);
+        QVERIFY(!part<QAction>(w, "pm_animeted_trayicon")->isChecked());
         QVERIFY(!w.trayicon->CycleIcons());
         QCOMPARE(w.trayicon->IconIndex(), 0);
         QTest::qWait(300);
         QCOMPARE(w.trayicon->IconIndex(), 0);
         // Switching it on restarts at image 0 and steps on.
-        w.pm_animeted_trayicon->trigger();
+        part<QAction>(w, "pm_animeted_trayicon")->trigger();
         QVERIFY(w.trayicon->CycleIcons());
         QTRY_VERIFY(w.trayicon->IconIndex() > 0);
         QVERIFY(
             read(fx.ini()).startsWith("Csatlakozaskor kilepes=1\r\nAnimalt ikon a talcan=1\r\n"));
         // And off again stops on image 0.
-        w.pm_animeted_trayicon->trigger();
+        part<QAction>(w, "pm_animeted_trayicon")->trigger();
         QCOMPARE(w.trayicon->IconIndex(), 0);
         QVERIFY(!w.trayicon->CycleIcons());
         QVERIFY(read(fx.ini()).contains("Animalt ikon a talcan=0\r\n"));
@@ -103,11 +109,11 @@ private slots:
         MainFixture fx;
         write(fx.ini(), "[a]\nFajl=/bin/a\n"); // LF-only, as an editor may leave it
         Tmain w(fx.services());
-        w.pm_exit_on_connect->trigger();
+        part<QAction>(w, "pm_exit_on_connect")->trigger();
         QCOMPARE(read(fx.ini()),
                  QByteArray("Csatlakozaskor kilepes=0\r\nAnimalt ikon a talcan=1\r\n\r\n[a]\r\n"
                             "Fajl=/bin/a\r\nParancsok=\r\nKonyvtar=\r\nFuttatas=1\r\n"));
-        w.pm_exit_on_connect->trigger();
+        part<QAction>(w, "pm_exit_on_connect")->trigger();
         QVERIFY(read(fx.ini()).startsWith("Csatlakozaskor kilepes=1\r\n"));
     }
 
@@ -115,19 +121,19 @@ private slots:
         MainFixture fx;
         write(fx.ini(), "Csatlakozaskor kilepes=0\n");
         Tmain w(fx.services());
-        w.pm_tray->setAutoPopup(true);
-        w.pm_close->trigger();
+        part<TPopupMenu>(w, "pm_tray")->setAutoPopup(true);
+        part<QAction>(w, "pm_close")->trigger();
         QVERIFY(bkt::application_terminated());
         QCOMPARE(read(fx.ini()), QByteArray("Csatlakozaskor kilepes=0\n"));
         // The window stays for its owner, with its menu off.
         QVERIFY(w.closing());
-        QVERIFY(!w.pm_tray->AutoPopup());
+        QVERIFY(!part<TPopupMenu>(w, "pm_tray")->AutoPopup());
     }
 
     void help_opens_the_document_at_its_topic() {
         MainFixture fx;
         Tmain w(fx.services());
-        w.pm_help->trigger();
+        part<QAction>(w, "pm_help")->trigger();
         QCOMPARE(fx.help->shown.size(), std::size_t(1));
         QCOMPARE(fx.help->shown[0].first, fx.folder() + "bkt.html");
         QCOMPARE(fx.help->shown[0].second, 1000);
@@ -185,13 +191,14 @@ private slots:
     void double_click_runs_default_item_only_while_menu_is_on() {
         MainFixture fx;
         Tmain w(fx.services());
-        QSignalSpy about(w.pm_about, &QAction::triggered);
-        QObject::disconnect(w.pm_about, nullptr, &w, nullptr); // no modal box in this test
+        QSignalSpy about(part<QAction>(w, "pm_about"), &QAction::triggered);
+        QObject::disconnect(part<QAction>(w, "pm_about"), nullptr, &w,
+                            nullptr); // no modal box in this test
         w.trayicon->handle_activation(QSystemTrayIcon::DoubleClick);
         QCOMPARE(about.count(), 0);
         w.trayicon->handle_activation(QSystemTrayIcon::Context);
-        QVERIFY(!w.pm_tray->isVisible());
-        w.pm_tray->setAutoPopup(true);
+        QVERIFY(!part<TPopupMenu>(w, "pm_tray")->isVisible());
+        part<TPopupMenu>(w, "pm_tray")->setAutoPopup(true);
         w.trayicon->handle_activation(QSystemTrayIcon::DoubleClick);
         QCOMPARE(about.count(), 1);
         // Two activations in quick succession, as StatusNotifierItem hosts send them.
@@ -201,10 +208,10 @@ private slots:
         QCOMPARE(about.count(), 2);
         w.trayicon->handle_activation(QSystemTrayIcon::Context);
         QCOMPARE(about.count(), 2);
-        QTRY_VERIFY(w.pm_tray->isVisible());
+        QTRY_VERIFY(part<TPopupMenu>(w, "pm_tray")->isVisible());
         // Switching the menu off closes it.
-        w.pm_tray->setAutoPopup(false);
-        QVERIFY(!w.pm_tray->isVisible());
+        part<TPopupMenu>(w, "pm_tray")->setAutoPopup(false);
+        QVERIFY(!part<TPopupMenu>(w, "pm_tray")->isVisible());
         // Offscreen the icon may still wait for a tray; then it has no menu either.
         const QSystemTrayIcon* icon = w.trayicon->system_tray_icon();
         QVERIFY(!icon || !icon->contextMenu());
@@ -216,9 +223,9 @@ private slots:
         LateClock clock;
         Tsplash splash(clock);
         w.follow_splash(&splash);
-        QVERIFY(!w.pm_tray->AutoPopup());
+        QVERIFY(!part<TPopupMenu>(w, "pm_tray")->AutoPopup());
         splash.close();
-        QVERIFY(w.pm_tray->AutoPopup());
+        QVERIFY(part<TPopupMenu>(w, "pm_tray")->AutoPopup());
     }
 
     // A newer instance holds every start until the guard has decided: told to
@@ -238,9 +245,9 @@ private slots:
         Tmain w(std::move(services));
         QVERIFY(w.singleins->newer());
         QVERIFY(!w.running());
-        w.pm_exit_on_connect->setChecked(false);
-        run_prgs[0] = {"a", "/bin/a", "", "", true};
-        run_prgs_count = 1;
+        part<QAction>(w, "pm_exit_on_connect")->setChecked(false);
+        w.run_prgs.clear();
+        w.run_prgs.append({"a", "/bin/a", "", "", true});
         fx.source->next = "192.0.2.1";
         w.inetdet->CheckConnection(nullptr);
         QVERIFY(fx.starter->started.empty());
@@ -253,7 +260,7 @@ private slots:
         splash.close();
         QCOMPARE(w.running(), !answered);
         QCOMPARE(fx.starter->started.size(), answered ? std::size_t(0) : std::size_t(1));
-        QCOMPARE(w.pm_tray->AutoPopup(), !answered);
+        QCOMPARE(part<TPopupMenu>(w, "pm_tray")->AutoPopup(), !answered);
         bkt::reset_application_terminated();
     }
 
@@ -263,8 +270,8 @@ private slots:
         MainFixture fx;
         Tmain w(fx.services());
         QVERIFY(w.running());
-        run_prgs[0] = {"a", "/bin/a", "", "", true};
-        run_prgs_count = 1;
+        w.run_prgs.clear();
+        w.run_prgs.append({"a", "/bin/a", "", "", true});
         const auto ask = [&](bkt::InstanceVerb verb) {
             fx.channel->receive(bkt::instance_request(verb, w.singleins->TimeStamp() + 1),
                                 bkt::InstancePeer::Newer);
@@ -272,7 +279,7 @@ private slots:
         };
         ask(bkt::InstanceVerb::RunNow);
         QTRY_COMPARE(fx.starter->started.size(), std::size_t(1));
-        QVERIFY(w.pm_exit_on_connect->isChecked()); // as "Futtatás" leaves it
+        QVERIFY(part<QAction>(w, "pm_exit_on_connect")->isChecked()); // as "Futtatás" leaves it
         QVERIFY(!w.closing());
         ask(bkt::InstanceVerb::Quit);
         QTRY_VERIFY(w.closing());

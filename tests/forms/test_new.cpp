@@ -2,6 +2,7 @@
 #include "components/BrowseFolder.h"
 #include "components/accessibility.h"
 #include "core/inifile.h"
+#include "form_parts.h"
 #include "forms/u_new.h"
 #include "forms/u_programs.h"
 #include "layout.h"
@@ -37,8 +38,8 @@ bool same(const ARRAY_RUN_PRGS_TYPE& a, const ARRAY_RUN_PRGS_TYPE& b) {
 
 QStringList lines(const Tprograms& d) {
     QStringList out;
-    for (int i = 0; i < d.ls_programs->count(); ++i)
-        out << d.ls_programs->item(i)->text();
+    for (int i = 0; i < part<QListWidget>(d, "ls_programs")->count(); ++i)
+        out << part<QListWidget>(d, "ls_programs")->item(i)->text();
     return out;
 }
 
@@ -46,13 +47,8 @@ Tnew* entry(QWidget* w) {
     return static_cast<Tnew*>(w);
 }
 
-// An entry dialog opened for `index` (-1: a new entry) as the list dialog opens it.
-void open_for(int index) {
-    edit_is_new = index < 0;
-    edit_index = index < 0 ? edit_prgs_count : index;
-    dlg_left = 70;
-    dlg_top = 50;
-}
+// Where the list dialog would put the entry dialog.
+const QPoint over_the_list{70, 50};
 
 QString browse_current(QWidget* dialog) {
     auto* tree = dialog->findChild<QTreeView*>("tree");
@@ -69,41 +65,40 @@ class TestNew : public QObject {
     QTemporaryDir scratch;
 
 private slots:
-    void init() {
-        bkt::reset_application_terminated();
-        run_prgs_count = 0;
-        edit_prgs_count = 0;
-        edit_accepted = false;
-    }
+    void init() { bkt::reset_application_terminated(); }
 
     void layout() {
-        fill_run_prgs(1);
-        edit_prgs[0] = run_prgs[0];
-        edit_prgs_count = 1;
-        open_for(-1);
-        Tnew d;
+        ARRAY_RUN_PRGS_TYPE slot;
+        Tnew d(slot, true, over_the_list);
         QCOMPARE(d.objectName(), QString("new"));
         QCOMPARE(d.windowTitle(), QStringLiteral("Futtatandó programok - Új program"));
         const QString faults = dialog_faults(
             &d, {361, 217},
-            {{"lb_name", {8, 8, 305, 17}, "Program neve:", d.lb_name},
-             {"ed_name", {8, 24, 305, 21}, "", d.ed_name},
-             {"lb_path", {8, 48, 305, 17}, "Program elérési útja:", d.lb_path},
-             {"ed_path", {8, 64, 305, 21}, "", d.ed_path},
-             {"bbt_path", {320, 58, 33, 33}, "", d.bbt_path},
-             {"lb_comm", {8, 88, 305, 17}, "Program parancssori paraméterei:", d.lb_comm},
-             {"ed_comm", {8, 104, 305, 21}, "", d.ed_comm},
-             {"lb_work", {8, 128, 305, 17}, "Program induló könyvtára:", d.lb_work},
-             {"ed_work", {8, 144, 305, 21}, "", d.ed_work},
-             {"bbt_work", {320, 138, 33, 33}, "", d.bbt_work},
-             {"bev_line", {8, 176, 305, 9}, "", d.bev_line},
-             {"bbt_ok", {8, 184, 201, 25}, "&Ok", d.bbt_ok},
-             {"bbt_cancel", {216, 184, 97, 25}, "&Mégsem", d.bbt_cancel}});
+            {{"lb_name", {8, 8, 305, 17}, "Program neve:", part<QLabel>(d, "lb_name")},
+             {"ed_name", {8, 24, 305, 21}, "", part<QLineEdit>(d, "ed_name")},
+             {"lb_path", {8, 48, 305, 17}, "Program elérési útja:", part<QLabel>(d, "lb_path")},
+             {"ed_path", {8, 64, 305, 21}, "", part<QLineEdit>(d, "ed_path")},
+             {"bbt_path", {320, 58, 33, 33}, "", part<QPushButton>(d, "bbt_path")},
+             {"lb_comm",
+              {8, 88, 305, 17},
+              "Program parancssori paraméterei:",
+              part<QLabel>(d, "lb_comm")},
+             {"ed_comm", {8, 104, 305, 21}, "", part<QLineEdit>(d, "ed_comm")},
+             {"lb_work",
+              {8, 128, 305, 17},
+              "Program induló könyvtára:",
+              part<QLabel>(d, "lb_work")},
+             {"ed_work", {8, 144, 305, 21}, "", part<QLineEdit>(d, "ed_work")},
+             {"bbt_work", {320, 138, 33, 33}, "", part<QPushButton>(d, "bbt_work")},
+             {"bev_line", {8, 176, 305, 9}, "", part<QFrame>(d, "bev_line")},
+             {"bbt_ok", {8, 184, 201, 25}, "&Ok", part<QPushButton>(d, "bbt_ok")},
+             {"bbt_cancel", {216, 184, 97, 25}, "&Mégsem", part<QPushButton>(d, "bbt_cancel")}});
         QVERIFY2(faults.isEmpty(), qPrintable(faults));
-        QCOMPARE(d.bbt_path->iconSize(), QSize(16, 16));
-        QCOMPARE(d.bbt_ok->iconSize(), QSize(18, 18));
-        QVERIFY(d.bbt_ok->isDefault() && !d.bbt_ok->isEnabled());
-        QVERIFY(!d.bbt_cancel->isDefault());
+        QCOMPARE(part<QPushButton>(d, "bbt_path")->iconSize(), QSize(16, 16));
+        QCOMPARE(part<QPushButton>(d, "bbt_ok")->iconSize(), QSize(18, 18));
+        QVERIFY(part<QPushButton>(d, "bbt_ok")->isDefault() &&
+                !part<QPushButton>(d, "bbt_ok")->isEnabled());
+        QVERIFY(!part<QPushButton>(d, "bbt_cancel")->isDefault());
 
         // The folder browser as the dialog sets it up.
         QVERIFY(d.bdlg->Flags == (TBrowseInfoFlagSet{bfFileSysDirsOnly, bfStatusText}));
@@ -113,27 +108,31 @@ private slots:
         d.show();
         QVERIFY(QTest::qWaitForWindowExposed(&d));
         QCOMPARE(d.pos(), QPoint(70, 50));
-        QTRY_COMPARE(QApplication::focusWidget(), d.ed_name);
-        const QList<QWidget*> order = {d.ed_name, d.ed_path,  d.bbt_path, d.ed_comm,
-                                       d.ed_work, d.bbt_work, d.bbt_ok,   d.bbt_cancel};
+        QTRY_COMPARE(QApplication::focusWidget(), part<QLineEdit>(d, "ed_name"));
+        const QList<QWidget*> order = {
+            part<QLineEdit>(d, "ed_name"),    part<QLineEdit>(d, "ed_path"),
+            part<QPushButton>(d, "bbt_path"), part<QLineEdit>(d, "ed_comm"),
+            part<QLineEdit>(d, "ed_work"),    part<QPushButton>(d, "bbt_work"),
+            part<QPushButton>(d, "bbt_ok"),   part<QPushButton>(d, "bbt_cancel")};
         QList<QWidget*> seen;
-        QWidget* w = d.ed_name;
+        QWidget* w = part<QLineEdit>(d, "ed_name");
         do {
             if ((w->focusPolicy() & Qt::TabFocus) && w->isEnabled()) seen << w;
             w = w->nextInFocusChain();
-        } while (w != d.ed_name);
+        } while (w != part<QLineEdit>(d, "ed_name"));
         QCOMPARE(seen, order.mid(0, 6) + order.mid(7)); // OK is off until there is a name
     }
 
     // A screen reader names each field by the label in front of it.
     void fields_are_named_by_their_labels() {
         bkt::install_accessibility();
-        open_for(-1);
-        Tnew d;
-        for (const auto& [label, field] : {std::pair{d.lb_name, d.ed_name},
-                                           {d.lb_path, d.ed_path},
-                                           {d.lb_comm, d.ed_comm},
-                                           {d.lb_work, d.ed_work}}) {
+        ARRAY_RUN_PRGS_TYPE slot;
+        Tnew d(slot, true, over_the_list);
+        for (const auto& [label, field] :
+             {std::pair{part<QLabel>(d, "lb_name"), part<QLineEdit>(d, "ed_name")},
+              {part<QLabel>(d, "lb_path"), part<QLineEdit>(d, "ed_path")},
+              {part<QLabel>(d, "lb_comm"), part<QLineEdit>(d, "ed_comm")},
+              {part<QLabel>(d, "lb_work"), part<QLineEdit>(d, "ed_work")}}) {
             QCOMPARE(label->buddy(), field);
             QAccessibleInterface* f = QAccessible::queryAccessibleInterface(field);
             QCOMPARE(f->text(QAccessible::Name), label->text());
@@ -141,7 +140,8 @@ private slots:
             QCOMPARE(by.size(), 1);
             QCOMPARE(by.first().first->object(), label);
         }
-        QCOMPARE(QAccessible::queryAccessibleInterface(d.bev_line)->role(), QAccessible::Separator);
+        QCOMPARE(QAccessible::queryAccessibleInterface(part<QFrame>(d, "bev_line"))->role(),
+                 QAccessible::Separator);
     }
 
     void opening_data() {
@@ -163,22 +163,18 @@ private slots:
         QFETCH(QString, name);
         QFETCH(QString, path);
         QFETCH(bool, ok);
-        edit_prgs[0] = {name.toStdString(), path.toStdString(), "-v", "/tmp/", false};
-        edit_prgs_count = 1;
-        open_for(is_new ? -1 : 0);
-        edit_prgs[1] = {"stale", "/stale", "s", "/s/", true}; // the free slot
-        edit_accepted = true;
-        Tnew d;
-        QVERIFY(!edit_accepted);
+        ARRAY_RUN_PRGS_TYPE slot{name.toStdString(), path.toStdString(), "-v", "/tmp/", false};
+        Tnew d(slot, is_new, over_the_list);
         QCOMPARE(d.windowTitle(),
                  is_new ? QStringLiteral("Futtatandó programok - Új program")
                         : QStringLiteral("Futtatandó programok - Program módosítása"));
-        const QStringList texts = {d.ed_name->text(), d.ed_path->text(), d.ed_comm->text(),
-                                   d.ed_work->text()};
+        const QStringList texts = {
+            part<QLineEdit>(d, "ed_name")->text(), part<QLineEdit>(d, "ed_path")->text(),
+            part<QLineEdit>(d, "ed_comm")->text(), part<QLineEdit>(d, "ed_work")->text()};
         const QStringList expected =
             is_new ? QStringList{"", "", "", ""} : QStringList{name, path, "-v", "/tmp/"};
         QCOMPARE(texts, expected);
-        QCOMPARE(d.bbt_ok->isEnabled(), ok);
+        QCOMPARE(part<QPushButton>(d, "bbt_ok")->isEnabled(), ok);
     }
 
     // OK follows the trimmed name and path as the user types; the parameters
@@ -204,47 +200,48 @@ private slots:
         QFETCH(QString, name);
         QFETCH(QString, path);
         QFETCH(bool, ok);
-        open_for(-1);
-        Tnew d;
+        ARRAY_RUN_PRGS_TYPE slot;
+        Tnew d(slot, true, over_the_list);
         d.show();
         QVERIFY(QTest::qWaitForWindowActive(&d));
-        QTest::keyClicks(d.ed_name, name);
-        QTest::keyClicks(d.ed_path, path);
-        QTest::keyClicks(d.ed_comm, "-x");
-        QTest::keyClicks(d.ed_work, "/tmp/");
-        QCOMPARE(d.bbt_ok->isEnabled(), ok);
+        QTest::keyClicks(part<QLineEdit>(d, "ed_name"), name);
+        QTest::keyClicks(part<QLineEdit>(d, "ed_path"), path);
+        QTest::keyClicks(part<QLineEdit>(d, "ed_comm"), "-x");
+        QTest::keyClicks(part<QLineEdit>(d, "ed_work"), "/tmp/");
+        QCOMPARE(part<QPushButton>(d, "bbt_ok")->isEnabled(), ok);
         // Enter presses OK only while it is enabled.
-        QTest::keyClick(d.ed_work, Qt::Key_Return);
-        QCOMPARE(edit_accepted, ok);
+        QTest::keyClick(part<QLineEdit>(d, "ed_work"), Qt::Key_Return);
+        QCOMPARE(d.result() == QDialog::Accepted, ok);
         QCOMPARE(d.isVisible(), !ok);
         if (ok) {
-            QVERIFY(
-                same(edit_prgs[0], {name.toStdString(), path.toStdString(), "-x", "/tmp/", true}));
+            QVERIFY(same(slot, {name.toStdString(), path.toStdString(), "-x", "/tmp/", true}));
         }
     }
 
     void esc_does_not_close() {
-        open_for(-1);
-        Tnew d;
+        ARRAY_RUN_PRGS_TYPE slot;
+        Tnew d(slot, true, over_the_list);
         d.show();
         QVERIFY(QTest::qWaitForWindowActive(&d));
-        QTest::keyClicks(d.ed_name, "Mail");
-        for (QWidget* w : {static_cast<QWidget*>(d.ed_name), static_cast<QWidget*>(d.bbt_cancel),
-                           static_cast<QWidget*>(&d)})
+        QTest::keyClicks(part<QLineEdit>(d, "ed_name"), "Mail");
+        for (QWidget* w :
+             {static_cast<QWidget*>(part<QLineEdit>(d, "ed_name")),
+              static_cast<QWidget*>(part<QPushButton>(d, "bbt_cancel")), static_cast<QWidget*>(&d)})
             QTest::keyClick(w, Qt::Key_Escape);
         QCoreApplication::processEvents();
         QVERIFY(d.isVisible());
-        QCOMPARE(d.ed_name->text(), QString("Mail"));
-        QVERIFY(!edit_accepted);
+        QCOMPARE(part<QLineEdit>(d, "ed_name")->text(), QString("Mail"));
+        QVERIFY(d.result() != QDialog::Accepted);
+        QVERIFY(slot.name.empty());
     }
 
     void f1_asks_for_help_and_keeps_the_dialog() {
-        open_for(-1);
-        Tnew d;
+        ARRAY_RUN_PRGS_TYPE slot;
+        Tnew d(slot, true, over_the_list);
         QSignalSpy help(&d, &Tnew::help_requested);
         d.show();
         QVERIFY(QTest::qWaitForWindowActive(&d));
-        QTest::keyClick(d.ed_path, Qt::Key_F1, Qt::ShiftModifier);
+        QTest::keyClick(part<QLineEdit>(d, "ed_path"), Qt::Key_F1, Qt::ShiftModifier);
         QCOMPARE(help.count(), 1);
         QVERIFY(d.isVisible());
     }
@@ -257,80 +254,78 @@ private slots:
     }
     void add_then_cancel_changes_nothing() {
         QFETCH(bool, close_box);
-        fill_run_prgs(2);
-        Tprograms d;
+        bkt::ProgramTable run_prgs = filled_table(2), edit_prgs;
+        Tprograms d(run_prgs, edit_prgs);
         d.show();
         QVERIFY(QTest::qWaitForWindowExposed(&d));
-        edit_prgs[2] = {"free", "/free", "", "", false};
         bool seen = false;
         when_modal("new", [&](QWidget* w) {
             seen = w->pos() == d.pos();
-            QTest::keyClicks(entry(w)->ed_name, "Mail");
-            QTest::keyClicks(entry(w)->ed_path, "/usr/bin/mail");
+            QTest::keyClicks(part<QLineEdit>(entry(w), "ed_name"), "Mail");
+            QTest::keyClicks(part<QLineEdit>(entry(w), "ed_path"), "/usr/bin/mail");
             if (close_box)
                 w->close();
             else
-                QTest::mouseClick(entry(w)->bbt_cancel, Qt::LeftButton);
+                QTest::mouseClick(part<QPushButton>(entry(w), "bbt_cancel"), Qt::LeftButton);
         });
-        d.bbt_add->click();
+        part<QPushButton>(d, "bbt_add")->click();
         QVERIFY(seen); // it lay over the list dialog
-        QCOMPARE(edit_prgs_count, 2);
+        QCOMPARE(edit_prgs, filled_table(2));
         QCOMPARE(lines(d), (QStringList{"p0", "p1"}));
-        QVERIFY(same(edit_prgs[2], {"free", "/free", "", "", false}));
         QVERIFY(!QApplication::activeModalWidget());
     }
 
     void add_then_ok_appends_and_keeps_the_selection() {
-        fill_run_prgs(3);
-        Tprograms d;
+        bkt::ProgramTable run_prgs = filled_table(3), edit_prgs;
+        Tprograms d(run_prgs, edit_prgs);
         d.show();
         QVERIFY(QTest::qWaitForWindowExposed(&d));
-        d.ls_programs->setCurrentRow(1);
+        part<QListWidget>(d, "ls_programs")->setCurrentRow(1);
         when_modal("new", [&](QWidget* w) {
-            QTest::keyClicks(entry(w)->ed_name, " Mail");
-            QTest::keyClicks(entry(w)->ed_path, "/usr/bin/mail");
-            QTest::keyClicks(entry(w)->ed_comm, " -f  box ");
-            QTest::mouseClick(entry(w)->bbt_ok, Qt::LeftButton);
+            QTest::keyClicks(part<QLineEdit>(entry(w), "ed_name"), " Mail");
+            QTest::keyClicks(part<QLineEdit>(entry(w), "ed_path"), "/usr/bin/mail");
+            QTest::keyClicks(part<QLineEdit>(entry(w), "ed_comm"), " -f  box ");
+            QTest::mouseClick(part<QPushButton>(entry(w), "bbt_ok"), Qt::LeftButton);
         });
-        d.bbt_add->click();
-        QCOMPARE(edit_prgs_count, 4);
+        part<QPushButton>(d, "bbt_add")->click();
+        QCOMPARE(edit_prgs.count(), 4);
         QCOMPARE(lines(d), (QStringList{"p0", "p1", "p2", " Mail"}));
         QCOMPARE(d.ItemIndex(), 1);
         QVERIFY(same(edit_prgs[3], {" Mail", "/usr/bin/mail", " -f  box ", "", true}));
-        QCOMPARE(run_prgs_count, 3); // committed only by the list dialog's OK
+        QCOMPARE(run_prgs.count(), 3); // committed only by the list dialog's OK
     }
 
     void modify_ticks_an_unticked_entry() {
-        fill_run_prgs(2);
+        bkt::ProgramTable run_prgs = filled_table(2), edit_prgs;
         // Bytes that are not UTF-8 stay as they are while their field is untouched.
         run_prgs[1].comm = "-\xE9";
         // Nor is a long text cut to an edit field's default limit.
         run_prgs[1].work = std::string(40000, 'w');
-        Tprograms d;
+        Tprograms d(run_prgs, edit_prgs);
         d.show();
         QVERIFY(QTest::qWaitForWindowExposed(&d));
-        d.ls_programs->setCurrentRow(1);
+        part<QListWidget>(d, "ls_programs")->setCurrentRow(1);
         QVERIFY(!edit_prgs[1].run);
         const ARRAY_RUN_PRGS_TYPE before = edit_prgs[1];
         QString title;
         when_modal("new", [&](QWidget* w) {
             title = w->windowTitle();
-            QVERIFY(entry(w)->bbt_ok->isEnabled());
-            QTest::keyClick(entry(w)->ed_name, Qt::Key_Return);
+            QVERIFY(part<QPushButton>(entry(w), "bbt_ok")->isEnabled());
+            QTest::keyClick(part<QLineEdit>(entry(w), "ed_name"), Qt::Key_Return);
         });
-        d.bbt_modify->click();
+        part<QPushButton>(d, "bbt_modify")->click();
         QCOMPARE(title, QStringLiteral("Futtatandó programok - Program módosítása"));
         QCOMPARE(lines(d), (QStringList{"p0", "p1"}));
-        QCOMPARE(edit_prgs_count, 2);
+        QCOMPARE(edit_prgs.count(), 2);
         QVERIFY(same(edit_prgs[1], {before.name, before.path, before.comm, before.work, true}));
         QCOMPARE(d.ItemIndex(), 1);
 
         // A changed name rewrites the selected line.
         when_modal("new", [&](QWidget* w) {
-            entry(w)->ed_name->setText("renamed");
-            QTest::mouseClick(entry(w)->bbt_ok, Qt::LeftButton);
+            part<QLineEdit>(entry(w), "ed_name")->setText("renamed");
+            QTest::mouseClick(part<QPushButton>(entry(w), "bbt_ok"), Qt::LeftButton);
         });
-        d.bbt_modify->click();
+        part<QPushButton>(d, "bbt_modify")->click();
         QCOMPARE(lines(d), (QStringList{"p0", "renamed"}));
         QCOMPARE(edit_prgs[1].name, std::string("renamed"));
     }
@@ -349,8 +344,8 @@ private slots:
         text.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
         QVERIFY(QFile::link(dir + "/prog", dir + "/link"));
 
-        open_for(-1);
-        Tnew d;
+        ARRAY_RUN_PRGS_TYPE slot;
+        Tnew d(slot, true, over_the_list);
         d.show();
         QVERIFY(QTest::qWaitForWindowActive(&d));
         // An empty field starts at the root; cancelling changes nothing.
@@ -361,9 +356,9 @@ private slots:
         });
         d.bbt_pathClick();
         QCOMPARE(start, QString("/"));
-        QVERIFY(d.ed_path->text().isEmpty());
+        QVERIFY(part<QLineEdit>(d, "ed_path")->text().isEmpty());
 
-        d.ed_path->setText(dir + "/link");
+        part<QLineEdit>(d, "ed_path")->setText(dir + "/link");
         bool executables_only = false, all_files = false;
         QString title;
         when_modal("odlg", [&](QWidget* w) {
@@ -387,10 +382,11 @@ private slots:
         QVERIFY(executables_only);
         QVERIFY(all_files);
         // The link as picked, not its target.
-        QCOMPARE(d.ed_path->text(), dir + "/link");
+        QCOMPARE(part<QLineEdit>(d, "ed_path")->text(), dir + "/link");
         // The picture-only buttons have names for screen readers.
-        QCOMPARE(d.bbt_path->accessibleName(), QStringLiteral("Futtatandó program kiválasztása"));
-        QCOMPARE(d.bbt_work->accessibleName(),
+        QCOMPARE(part<QPushButton>(d, "bbt_path")->accessibleName(),
+                 QStringLiteral("Futtatandó program kiválasztása"));
+        QCOMPARE(part<QPushButton>(d, "bbt_work")->accessibleName(),
                  QStringLiteral("Program induló könyvtárának kiválasztása"));
     }
 
@@ -398,20 +394,20 @@ private slots:
     // still saves (three bytes a character at most); a longer value already
     // in the list is shown whole and so kept.
     void field_lengths() {
-        open_for(-1);
-        Tnew fresh;
-        const QLineEdit* fields[] = {fresh.ed_name, fresh.ed_path, fresh.ed_comm, fresh.ed_work};
+        ARRAY_RUN_PRGS_TYPE empty;
+        Tnew fresh(empty, true, over_the_list);
+        const QLineEdit* fields[] = {
+            part<QLineEdit>(fresh, "ed_name"), part<QLineEdit>(fresh, "ed_path"),
+            part<QLineEdit>(fresh, "ed_comm"), part<QLineEdit>(fresh, "ed_work")};
         int characters = 0;
         for (const QLineEdit* field : fields) {
             QVERIFY(field->maxLength() >= 255);
             characters += field->maxLength();
         }
         QVERIFY(std::size_t(MAX_PRGS) * (3 * characters + 64) <= bkt::ini_size_limit);
-        edit_prgs[0] = {"n", "/bin/n", std::string(5000, 'x'), "", true};
-        edit_prgs_count = 1;
-        open_for(0);
-        Tnew d;
-        QCOMPARE(d.ed_comm->text().size(), 5000);
+        ARRAY_RUN_PRGS_TYPE stored{"n", "/bin/n", std::string(5000, 'x'), "", true};
+        Tnew d(stored, false, over_the_list);
+        QCOMPARE(part<QLineEdit>(d, "ed_comm")->text().size(), 5000);
     }
 
     void start_directory_data() {
@@ -445,11 +441,11 @@ private slots:
         auto full = [this](QString text) {
             return text.replace(QRegularExpression("\\bw/"), scratch.path() + "/w/");
         };
-        open_for(-1);
-        Tnew d;
+        ARRAY_RUN_PRGS_TYPE slot;
+        Tnew d(slot, true, over_the_list);
         d.show();
         QVERIFY(QTest::qWaitForWindowActive(&d));
-        d.ed_work->setText(full(field));
+        part<QLineEdit>(d, "ed_work")->setText(full(field));
         QString title, status = "?", current;
         bool custom = true;
         when_modal("browse_folder", [&](QWidget* w) {
@@ -472,8 +468,8 @@ private slots:
         QCOMPARE(status, QString()); // the path is not shown
         QVERIFY(!custom);
         QCOMPARE(current, full(preselected));
-        QCOMPARE(d.ed_work->text(), full(after));
-        QVERIFY(!d.bbt_ok->isEnabled()); // the start directory does not count
+        QCOMPARE(part<QLineEdit>(d, "ed_work")->text(), full(after));
+        QVERIFY(!part<QPushButton>(d, "bbt_ok")->isEnabled()); // the start directory does not count
     }
 };
 

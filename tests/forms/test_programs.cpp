@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
+#include "components/picture_button.h"
 #include "fakes.h"
 #include "files.h"
+#include "form_parts.h"
 #include "forms/u_main.h"
 #include "forms/u_new.h"
 #include "forms/u_programs.h"
@@ -25,15 +27,18 @@ namespace {
 
 QStringList lines(const Tprograms& d) {
     QStringList out;
-    for (int i = 0; i < d.ls_programs->count(); ++i)
-        out << d.ls_programs->item(i)->text();
+    for (int i = 0; i < part<QListWidget>(d, "ls_programs")->count(); ++i)
+        out << part<QListWidget>(d, "ls_programs")->item(i)->text();
     return out;
 }
 
 // Add, modify, remove, up, down, as "11011".
 QString enabled(const Tprograms& d) {
     QString out;
-    for (const QPushButton* b : {d.bbt_add, d.bbt_modify, d.bbt_remove, d.bbt_up, d.bbt_down})
+    for (const QPushButton* b :
+         {part<QPushButton>(d, "bbt_add"), part<QPushButton>(d, "bbt_modify"),
+          part<QPushButton>(d, "bbt_remove"), part<QPushButton>(d, "bbt_up"),
+          part<QPushButton>(d, "bbt_down")})
         out += b->isEnabled() ? '1' : '0';
     return out;
 }
@@ -45,7 +50,10 @@ bool same(const ARRAY_RUN_PRGS_TYPE& a, const ARRAY_RUN_PRGS_TYPE& b) {
 
 // The point of line `row` at x in the list's client area.
 QPoint line_point(const Tprograms& d, int row, int x) {
-    return {x, d.ls_programs->visualRect(d.ls_programs->model()->index(row, 0)).center().y()};
+    return {x, part<QListWidget>(d, "ls_programs")
+                   ->visualRect(part<QListWidget>(d, "ls_programs")->model()->index(row, 0))
+                   .center()
+                   .y()};
 }
 
 // A double-click as widgets get it: the second press comes as the double-click.
@@ -65,54 +73,59 @@ class TestPrograms : public QObject {
     Q_OBJECT
 
 private slots:
-    void init() {
-        bkt::reset_application_terminated();
-        run_prgs_count = 0;
-        edit_prgs_count = 0;
-    }
+    void init() { bkt::reset_application_terminated(); }
 
     void layout() {
-        fill_run_prgs(3);
-        Tprograms d;
+        bkt::ProgramTable run_prgs = filled_table(3), edit_prgs;
+        Tprograms d(run_prgs, edit_prgs);
         QCOMPARE(d.windowTitle(), QStringLiteral("Futtatandó programok"));
-        const QString faults =
-            dialog_faults(&d, {361, 217},
-                          {{"bbt_add", {8, 8, 97, 25}, "&Hozzáadás", d.bbt_add},
-                           {"bbt_modify", {112, 8, 97, 25}, "Mó&dosítás", d.bbt_modify},
-                           {"bbt_remove", {216, 8, 97, 25}, "&Törlés", d.bbt_remove},
-                           {"ls_programs", {8, 40, 305, 139}, std::nullopt, d.ls_programs},
-                           {"bbt_up", {320, 40, 33, 65}, "&Fel", d.bbt_up},
-                           {"bbt_down", {320, 112, 33, 65}, "&Le", d.bbt_down},
-                           {"bbt_ok", {8, 184, 201, 25}, "&Ok", d.bbt_ok},
-                           {"bbt_cancel", {216, 184, 97, 25}, "&Mégsem", d.bbt_cancel},
-                           {"im_false", {320, 184, 13, 13}, std::nullopt, d.im_false},
-                           {"im_true", {336, 184, 13, 13}, std::nullopt, d.im_true}});
+        const QString faults = dialog_faults(
+            &d, {361, 217},
+            {{"bbt_add", {8, 8, 97, 25}, "&Hozzáadás", part<QPushButton>(d, "bbt_add")},
+             {"bbt_modify", {112, 8, 97, 25}, "Mó&dosítás", part<QPushButton>(d, "bbt_modify")},
+             {"bbt_remove", {216, 8, 97, 25}, "&Törlés", part<QPushButton>(d, "bbt_remove")},
+             {"ls_programs", {8, 40, 305, 139}, std::nullopt, part<QListWidget>(d, "ls_programs")},
+             {"bbt_up", {320, 40, 33, 65}, "&Fel", part<QPushButton>(d, "bbt_up")},
+             {"bbt_down", {320, 112, 33, 65}, "&Le", part<QPushButton>(d, "bbt_down")},
+             {"bbt_ok", {8, 184, 201, 25}, "&Ok", part<QPushButton>(d, "bbt_ok")},
+             {"bbt_cancel", {216, 184, 97, 25}, "&Mégsem", part<QPushButton>(d, "bbt_cancel")},
+             {"im_false", {320, 184, 13, 13}, std::nullopt, part<QLabel>(d, "im_false")},
+             {"im_true", {336, 184, 13, 13}, std::nullopt, part<QLabel>(d, "im_true")}});
         QVERIFY2(faults.isEmpty(), qPrintable(faults));
-        QVERIFY(d.bbt_ok->isDefault());
-        QCOMPARE(d.bbt_modify->iconSize(), QSize(16, 16));
-        QCOMPARE(d.bbt_up->iconSize(), QSize(13, 13));
-        QCOMPARE(d.bbt_ok->iconSize(), QSize(18, 18));
-        QVERIFY(d.bbt_up->layout() == bkt::PictureButton::Layout::PictureBottom);
-        QVERIFY(d.bbt_down->layout() == bkt::PictureButton::Layout::PictureTop);
+        QVERIFY(part<QPushButton>(d, "bbt_ok")->isDefault());
+        QCOMPARE(part<QPushButton>(d, "bbt_modify")->iconSize(), QSize(16, 16));
+        QCOMPARE(part<QPushButton>(d, "bbt_up")->iconSize(), QSize(13, 13));
+        QCOMPARE(part<QPushButton>(d, "bbt_ok")->iconSize(), QSize(18, 18));
+        QVERIFY(part<bkt::PictureButton>(d, "bbt_up")->layout() ==
+                bkt::PictureButton::Layout::PictureBottom);
+        QVERIFY(part<bkt::PictureButton>(d, "bbt_down")->layout() ==
+                bkt::PictureButton::Layout::PictureTop);
 
         d.show();
         QVERIFY(QTest::qWaitForWindowExposed(&d));
-        QVERIFY(!d.im_false->isVisible() && !d.im_true->isVisible());
-        QCOMPARE(d.im_true->pixmap().size(), QSize(13, 13));
-        QTRY_COMPARE(QApplication::focusWidget(), d.ls_programs);
+        QVERIFY(!part<QLabel>(d, "im_false")->isVisible() &&
+                !part<QLabel>(d, "im_true")->isVisible());
+        QCOMPARE(part<QLabel>(d, "im_true")->pixmap().size(), QSize(13, 13));
+        QTRY_COMPARE(QApplication::focusWidget(), part<QListWidget>(d, "ls_programs"));
         // Nine whole lines fit, and no more.
-        QCOMPARE(d.ls_programs->viewport()->height(), 9 * 15);
-        QCOMPARE(d.ls_programs->visualRect(d.ls_programs->model()->index(1, 0)).top(), 15);
+        QCOMPARE(part<QListWidget>(d, "ls_programs")->viewport()->height(), 9 * 15);
+        QCOMPARE(part<QListWidget>(d, "ls_programs")
+                     ->visualRect(part<QListWidget>(d, "ls_programs")->model()->index(1, 0))
+                     .top(),
+                 15);
 
         // Tab order, from the first button round to the last.
-        const QList<QWidget*> order = {d.bbt_add, d.bbt_modify, d.bbt_remove, d.ls_programs,
-                                       d.bbt_up,  d.bbt_down,   d.bbt_ok,     d.bbt_cancel};
+        const QList<QWidget*> order = {
+            part<QPushButton>(d, "bbt_add"),    part<QPushButton>(d, "bbt_modify"),
+            part<QPushButton>(d, "bbt_remove"), part<QListWidget>(d, "ls_programs"),
+            part<QPushButton>(d, "bbt_up"),     part<QPushButton>(d, "bbt_down"),
+            part<QPushButton>(d, "bbt_ok"),     part<QPushButton>(d, "bbt_cancel")};
         QList<QWidget*> seen;
-        QWidget* w = d.bbt_add;
+        QWidget* w = part<QPushButton>(d, "bbt_add");
         do {
             if (w->focusPolicy() & Qt::TabFocus) seen << w;
             w = w->nextInFocusChain();
-        } while (w != d.bbt_add);
+        } while (w != part<QPushButton>(d, "bbt_add"));
         QCOMPARE(seen, order);
     }
 
@@ -129,19 +142,20 @@ private slots:
         QFETCH(int, n);
         QFETCH(int, selected);
         QFETCH(QString, buttons);
-        fill_run_prgs(n);
-        edit_prgs[0].name = "stale"; // the working copy is filled afresh
-        Tprograms d;
-        QCOMPARE(edit_prgs_count, n);
-        QCOMPARE(d.ls_programs->count(), n);
+        bkt::ProgramTable run_prgs = filled_table(n), edit_prgs;
+        edit_prgs.append({"stale", "", "", "", false}); // the working copy is filled afresh
+        Tprograms d(run_prgs, edit_prgs);
+        QCOMPARE(edit_prgs.count(), n);
+        QCOMPARE(part<QListWidget>(d, "ls_programs")->count(), n);
         for (int i = 0; i < n; ++i)
             QVERIFY(same(edit_prgs[i], run_prgs[i]));
         if (n > 0)
-            QCOMPARE(d.ls_programs->item(n - 1)->text(),
+            QCOMPARE(part<QListWidget>(d, "ls_programs")->item(n - 1)->text(),
                      QString::fromStdString(run_prgs[n - 1].name));
         QCOMPARE(d.ItemIndex(), selected);
         QCOMPARE(enabled(d), buttons);
-        QVERIFY(d.bbt_ok->isEnabled() && d.bbt_cancel->isEnabled());
+        QVERIFY(part<QPushButton>(d, "bbt_ok")->isEnabled() &&
+                part<QPushButton>(d, "bbt_cancel")->isEnabled());
     }
 
     void remove_data() {
@@ -162,14 +176,14 @@ private slots:
         QFETCH(int, selected);
         QFETCH(QStringList, after);
         QFETCH(QString, buttons);
-        fill_run_prgs(n);
-        Tprograms d;
+        bkt::ProgramTable run_prgs = filled_table(n), edit_prgs;
+        Tprograms d(run_prgs, edit_prgs);
         d.show();
         QVERIFY(QTest::qWaitForWindowExposed(&d));
-        d.ls_programs->setCurrentRow(p);
-        QTest::mouseClick(d.bbt_remove, Qt::LeftButton);
-        QCOMPARE(edit_prgs_count, n - 1);
-        QCOMPARE(d.ls_programs->count(), n - 1);
+        part<QListWidget>(d, "ls_programs")->setCurrentRow(p);
+        QTest::mouseClick(part<QPushButton>(d, "bbt_remove"), Qt::LeftButton);
+        QCOMPARE(edit_prgs.count(), n - 1);
+        QCOMPARE(part<QListWidget>(d, "ls_programs")->count(), n - 1);
         QCOMPARE(d.ItemIndex(), selected);
         QCOMPARE(enabled(d), buttons);
         if (n == MAX_PRGS) {
@@ -181,59 +195,59 @@ private slots:
             for (int i = 0; i < after.size(); ++i)
                 QCOMPARE(QString::fromStdString(edit_prgs[i].name), after[i]);
         }
-        QCOMPARE(run_prgs_count, n); // the committed table waits for OK
+        QCOMPARE(run_prgs.count(), n); // the committed table waits for OK
     }
 
     void up_and_down() {
-        fill_run_prgs(3);
-        Tprograms d;
+        bkt::ProgramTable run_prgs = filled_table(3), edit_prgs;
+        Tprograms d(run_prgs, edit_prgs);
         d.show();
         QVERIFY(QTest::qWaitForWindowExposed(&d));
-        QVERIFY(!d.bbt_up->isEnabled());
-        QTest::mouseClick(d.bbt_down, Qt::LeftButton);
+        QVERIFY(!part<QPushButton>(d, "bbt_up")->isEnabled());
+        QTest::mouseClick(part<QPushButton>(d, "bbt_down"), Qt::LeftButton);
         QCOMPARE(lines(d), (QStringList{"p1", "p0", "p2"}));
         QVERIFY(same(edit_prgs[0], run_prgs[1]) && same(edit_prgs[1], run_prgs[0]));
         QCOMPARE(d.ItemIndex(), 1);
         QCOMPARE(enabled(d), QString("11111"));
-        QTest::mouseClick(d.bbt_up, Qt::LeftButton);
+        QTest::mouseClick(part<QPushButton>(d, "bbt_up"), Qt::LeftButton);
         QCOMPARE(lines(d), (QStringList{"p0", "p1", "p2"}));
         for (int i = 0; i < 3; ++i)
             QVERIFY(same(edit_prgs[i], run_prgs[i]));
         QCOMPARE(d.ItemIndex(), 0);
 
         // The last line cannot go down, even when asked directly.
-        d.ls_programs->setCurrentRow(2);
+        part<QListWidget>(d, "ls_programs")->setCurrentRow(2);
         QCOMPARE(enabled(d), QString("11110"));
         d.bbt_downClick();
         QCOMPARE(lines(d), (QStringList{"p0", "p1", "p2"}));
-        d.ls_programs->setCurrentRow(0);
+        part<QListWidget>(d, "ls_programs")->setCurrentRow(0);
         d.bbt_upClick();
         QCOMPARE(lines(d), (QStringList{"p0", "p1", "p2"}));
         // Keyboard shortcuts reach the buttons.
         d.activateWindow();
         QVERIFY(QTest::qWaitForWindowActive(&d));
-        QTest::keyClick(d.ls_programs, Qt::Key_L, Qt::AltModifier);
+        QTest::keyClick(part<QListWidget>(d, "ls_programs"), Qt::Key_L, Qt::AltModifier);
         QTRY_COMPARE(lines(d), (QStringList{"p1", "p0", "p2"}));
     }
 
     void no_selection_does_nothing() {
-        fill_run_prgs(3);
-        Tprograms d;
+        bkt::ProgramTable run_prgs = filled_table(3), edit_prgs;
+        Tprograms d(run_prgs, edit_prgs);
         d.show();
         QVERIFY(QTest::qWaitForWindowExposed(&d));
-        d.ls_programs->setCurrentRow(-1);
+        part<QListWidget>(d, "ls_programs")->setCurrentRow(-1);
         QCOMPARE(d.ItemIndex(), -1);
         QCOMPARE(enabled(d), QString("10000"));
         // A double-click below the last line, and Space, as the user makes them.
-        double_click(d.ls_programs->viewport(), QPoint(60, 3 * 15 + 20));
+        double_click(part<QListWidget>(d, "ls_programs")->viewport(), QPoint(60, 3 * 15 + 20));
         QCOMPARE(d.ItemIndex(), -1);
-        QTest::keyClick(d.ls_programs, Qt::Key_Space);
+        QTest::keyClick(part<QListWidget>(d, "ls_programs"), Qt::Key_Space);
         // The disabled buttons' handlers, called all the same.
         d.bbt_removeClick();
         d.bbt_upClick();
         d.bbt_downClick();
         d.bbt_modifyClick();
-        QCOMPARE(edit_prgs_count, 3);
+        QCOMPARE(edit_prgs.count(), 3);
         for (int i = 0; i < 3; ++i)
             QVERIFY(same(edit_prgs[i], run_prgs[i]));
     }
@@ -256,13 +270,15 @@ private slots:
         QFETCH(int, row);
         QFETCH(int, button);
         QFETCH(int, flipped);
-        fill_run_prgs(3);
-        Tprograms d;
+        bkt::ProgramTable run_prgs = filled_table(3), edit_prgs;
+        Tprograms d(run_prgs, edit_prgs);
         d.show();
         QVERIFY(QTest::qWaitForWindowExposed(&d));
         const QPoint at = row >= 0 ? line_point(d, row, x) : QPoint(x, 3 * 15 + 7);
-        QTest::mousePress(d.ls_programs->viewport(), Qt::MouseButton(button), {}, at);
-        QTest::mouseRelease(d.ls_programs->viewport(), Qt::MouseButton(button), {}, at);
+        QTest::mousePress(part<QListWidget>(d, "ls_programs")->viewport(), Qt::MouseButton(button),
+                          {}, at);
+        QTest::mouseRelease(part<QListWidget>(d, "ls_programs")->viewport(),
+                            Qt::MouseButton(button), {}, at);
         for (int i = 0; i < 3; ++i)
             QCOMPARE(edit_prgs[i].run, i == flipped ? !run_prgs[i].run : run_prgs[i].run);
     }
@@ -279,23 +295,25 @@ private slots:
     void click_below_the_last_line_keeps_the_selection() {
         QFETCH(int, button);
         QFETCH(bool, twice);
-        fill_run_prgs(3);
-        Tprograms d;
+        bkt::ProgramTable run_prgs = filled_table(3), edit_prgs;
+        Tprograms d(run_prgs, edit_prgs);
         d.show();
         d.activateWindow();
         QVERIFY(QTest::qWaitForWindowActive(&d));
-        d.ls_programs->setCurrentRow(1);
-        d.bbt_ok->setFocus();
+        part<QListWidget>(d, "ls_programs")->setCurrentRow(1);
+        part<QPushButton>(d, "bbt_ok")->setFocus();
         const QPoint below(60, 3 * 15 + 20);
         if (twice) {
-            double_click(d.ls_programs->viewport(), below);
+            double_click(part<QListWidget>(d, "ls_programs")->viewport(), below);
         } else {
-            QTest::mousePress(d.ls_programs->viewport(), Qt::MouseButton(button), {}, below);
-            QTest::mouseRelease(d.ls_programs->viewport(), Qt::MouseButton(button), {}, below);
+            QTest::mousePress(part<QListWidget>(d, "ls_programs")->viewport(),
+                              Qt::MouseButton(button), {}, below);
+            QTest::mouseRelease(part<QListWidget>(d, "ls_programs")->viewport(),
+                                Qt::MouseButton(button), {}, below);
         }
         QCOMPARE(d.ItemIndex(), 1);
         QCOMPARE(enabled(d), QString("11111"));
-        QVERIFY(d.ls_programs->hasFocus());
+        QVERIFY(part<QListWidget>(d, "ls_programs")->hasFocus());
         QCOMPARE(edit_prgs[1].run, twice ? !run_prgs[1].run : run_prgs[1].run);
     }
 
@@ -306,33 +324,33 @@ private slots:
     }
     void double_click_and_space() {
         QFETCH(int, x);
-        fill_run_prgs(3);
-        Tprograms d;
+        bkt::ProgramTable run_prgs = filled_table(3), edit_prgs;
+        Tprograms d(run_prgs, edit_prgs);
         d.show();
         QVERIFY(QTest::qWaitForWindowExposed(&d));
-        double_click(d.ls_programs->viewport(), line_point(d, 1, x));
+        double_click(part<QListWidget>(d, "ls_programs")->viewport(), line_point(d, 1, x));
         QCOMPARE(d.ItemIndex(), 1);
         QCOMPARE(edit_prgs[1].run, !run_prgs[1].run);
         QCOMPARE(edit_prgs[0].run, run_prgs[0].run);
         QCOMPARE(edit_prgs[2].run, run_prgs[2].run);
         // Space flips the selected line back and leaves the selection alone.
-        QTest::keyClick(d.ls_programs, Qt::Key_Space);
+        QTest::keyClick(part<QListWidget>(d, "ls_programs"), Qt::Key_Space);
         QCOMPARE(edit_prgs[1].run, run_prgs[1].run);
         QCOMPARE(d.ItemIndex(), 1);
     }
 
     void lines_are_drawn_with_their_ticks() {
-        fill_run_prgs(2); // p0 ticked, p1 not
-        Tprograms d;
+        bkt::ProgramTable run_prgs = filled_table(2), edit_prgs; // p0 ticked, p1 not
+        Tprograms d(run_prgs, edit_prgs);
         d.show();
         QVERIFY(QTest::qWaitForWindowExposed(&d));
-        const QImage lines = d.ls_programs->viewport()->grab().toImage();
-        const QImage ticked = d.im_true->pixmap().toImage();
-        const QImage empty = d.im_false->pixmap().toImage();
+        const QImage lines = part<QListWidget>(d, "ls_programs")->viewport()->grab().toImage();
+        const QImage ticked = part<QLabel>(d, "im_true")->pixmap().toImage();
+        const QImage empty = part<QLabel>(d, "im_false")->pixmap().toImage();
         QCOMPARE(lines.copy(1, 1, 13, 13), ticked.convertToFormat(lines.format()));
         QCOMPARE(lines.copy(1, 16, 13, 13), empty.convertToFormat(lines.format()));
         // Line 0 is selected: its background is the highlight, line 1's the list's own.
-        const QPalette colours = d.ls_programs->palette();
+        const QPalette colours = part<QListWidget>(d, "ls_programs")->palette();
         QCOMPARE(lines.pixelColor(16, 7), colours.color(QPalette::Highlight));
         QCOMPARE(lines.pixelColor(16, 22), colours.color(QPalette::Base));
         // The name starts at x = 21.
@@ -346,7 +364,7 @@ private slots:
         QVERIFY(inked(21, 40, 16, colours.color(QPalette::Base)));
 
         d.ls_programsKeyPress(' ');
-        const QImage after = d.ls_programs->viewport()->grab().toImage();
+        const QImage after = part<QListWidget>(d, "ls_programs")->viewport()->grab().toImage();
         QCOMPARE(after.copy(1, 1, 13, 13), empty.convertToFormat(after.format()));
     }
 
@@ -354,12 +372,13 @@ private slots:
     // its action flips the tick as a double-click does: drawn at once, and
     // kept by OK. The tick pictures the list draws are not read.
     void ticks_for_screen_readers() {
-        fill_run_prgs(3);
-        Tprograms d;
+        bkt::ProgramTable run_prgs = filled_table(3), edit_prgs;
+        Tprograms d(run_prgs, edit_prgs);
         d.show();
         QVERIFY(QTest::qWaitForWindowExposed(&d));
         QAccessibleInterface* form = QAccessible::queryAccessibleInterface(&d);
-        QAccessibleInterface* list = QAccessible::queryAccessibleInterface(d.ls_programs);
+        QAccessibleInterface* list =
+            QAccessible::queryAccessibleInterface(part<QListWidget>(d, "ls_programs"));
         QCOMPARE(form->childCount(), 8); // seven buttons and the list
         QCOMPARE(form->indexOfChild(list), 3);
         QCOMPARE(list->text(QAccessible::Name), QStringLiteral("Futtatandó programok"));
@@ -373,8 +392,9 @@ private slots:
         QCOMPARE(edit_prgs[1].run, !was);
         QCOMPARE(bool(list->child(1)->state().checked), !was);
         QCOMPARE(d.ItemIndex(), 0);
-        const QImage drawn = d.ls_programs->viewport()->grab().toImage();
-        const QImage tick = (was ? d.im_false : d.im_true)->pixmap().toImage();
+        const QImage drawn = part<QListWidget>(d, "ls_programs")->viewport()->grab().toImage();
+        const QImage tick =
+            (was ? part<QLabel>(d, "im_false") : part<QLabel>(d, "im_true"))->pixmap().toImage();
         QCOMPARE(drawn.copy(1, 16, 13, 13), tick.convertToFormat(drawn.format()));
         d.bbt_okClick();
         QCOMPARE(run_prgs[1].run, !was);
@@ -387,14 +407,14 @@ private slots:
         bool kept = false;
         when_modal("programs", [&](QWidget* dialog) {
             auto* d = static_cast<Tprograms*>(dialog);
-            QTest::keyClick(d->ls_programs, Qt::Key_F1, Qt::ShiftModifier);
-            QTest::keyClick(d->bbt_ok, Qt::Key_F1);
+            QTest::keyClick(part<QListWidget>(d, "ls_programs"), Qt::Key_F1, Qt::ShiftModifier);
+            QTest::keyClick(part<QPushButton>(d, "bbt_ok"), Qt::Key_F1);
             kept = d->isVisible();
             when_modal("new", [&](QWidget* entry) {
                 QTest::keyClick(entry->focusWidget(), Qt::Key_F1);
                 entry->close();
             });
-            d->bbt_add->click();
+            part<QPushButton>(d, "bbt_add")->click();
             d->close();
         });
         w.pm_run_programsClick();
@@ -419,30 +439,30 @@ private slots:
         MainFixture fx;
         write(fx.ini(), two_entries);
         Tmain w(fx.services());
-        w.pm_tray->setAutoPopup(true);
-        QCOMPARE(run_prgs_count, 2);
+        part<TPopupMenu>(w, "pm_tray")->setAutoPopup(true);
+        QCOMPARE(w.run_prgs.count(), 2);
         bool menu_off = false;
         when_modal("programs", [&](QWidget* dialog) {
             auto* d = static_cast<Tprograms*>(dialog);
-            menu_off = !w.pm_tray->AutoPopup();
+            menu_off = !part<TPopupMenu>(w, "pm_tray")->AutoPopup();
             // Untick the first, tick the second, then drop the first.
-            QTest::keyClick(d->ls_programs, Qt::Key_Space);
-            d->ls_programs->setCurrentRow(1);
-            QTest::keyClick(d->ls_programs, Qt::Key_Space);
-            d->ls_programs->setCurrentRow(0);
-            QTest::mouseClick(d->bbt_remove, Qt::LeftButton);
+            QTest::keyClick(part<QListWidget>(d, "ls_programs"), Qt::Key_Space);
+            part<QListWidget>(d, "ls_programs")->setCurrentRow(1);
+            QTest::keyClick(part<QListWidget>(d, "ls_programs"), Qt::Key_Space);
+            part<QListWidget>(d, "ls_programs")->setCurrentRow(0);
+            QTest::mouseClick(part<QPushButton>(d, "bbt_remove"), Qt::LeftButton);
             if (how == "ok")
-                QTest::mouseClick(d->bbt_ok, Qt::LeftButton);
+                QTest::mouseClick(part<QPushButton>(d, "bbt_ok"), Qt::LeftButton);
             else if (how == "enter") {
-                d->ls_programs->setFocus();
-                QTest::keyClick(d->ls_programs, Qt::Key_Return);
+                part<QListWidget>(d, "ls_programs")->setFocus();
+                QTest::keyClick(part<QListWidget>(d, "ls_programs"), Qt::Key_Return);
             } else if (how == "enter on cancel") {
-                d->bbt_cancel->setFocus();
-                QTest::keyClick(d->bbt_cancel, Qt::Key_Return);
+                part<QPushButton>(d, "bbt_cancel")->setFocus();
+                QTest::keyClick(part<QPushButton>(d, "bbt_cancel"), Qt::Key_Return);
             } else if (how == "cancel")
-                QTest::mouseClick(d->bbt_cancel, Qt::LeftButton);
+                QTest::mouseClick(part<QPushButton>(d, "bbt_cancel"), Qt::LeftButton);
             else if (how == "esc")
-                QTest::keyClick(d->ls_programs, Qt::Key_Escape);
+                QTest::keyClick(part<QListWidget>(d, "ls_programs"), Qt::Key_Escape);
             else
                 d->close();
         });
@@ -450,20 +470,20 @@ private slots:
         QTimer::singleShot(0, [&] { dialog = QApplication::activeModalWidget(); });
         w.pm_run_programsClick();
         QVERIFY(menu_off);
-        QVERIFY(w.pm_tray->AutoPopup());
+        QVERIFY(part<TPopupMenu>(w, "pm_tray")->AutoPopup());
         QTRY_VERIFY(dialog.isNull()); // released after closing
         const QByteArray file = read(fx.ini());
         QVERIFY(file.startsWith("Csatlakozaskor kilepes=1\r\nAnimalt ikon a talcan=0\r\n"));
         if (commits) {
-            QCOMPARE(run_prgs_count, 1);
-            QCOMPARE(run_prgs[0].name, std::string("b"));
-            QVERIFY(run_prgs[0].run);
+            QCOMPARE(w.run_prgs.count(), 1);
+            QCOMPARE(w.run_prgs[0].name, std::string("b"));
+            QVERIFY(w.run_prgs[0].run);
             QVERIFY(!file.contains("[a]"));
             QVERIFY(
                 file.endsWith("[b]\r\nFajl=/bin/b\r\nParancsok=\r\nKonyvtar=\r\nFuttatas=1\r\n"));
         } else {
-            QCOMPARE(run_prgs_count, 2);
-            QVERIFY(run_prgs[0].run && !run_prgs[1].run);
+            QCOMPARE(w.run_prgs.count(), 2);
+            QVERIFY(w.run_prgs[0].run && !w.run_prgs[1].run);
             // Rewritten all the same, from the committed table.
             QVERIFY(
                 file.contains("[a]\r\nFajl=/bin/a\r\nParancsok=\r\nKonyvtar=\r\nFuttatas=1\r\n"));
@@ -475,27 +495,27 @@ private slots:
     // A list that would read back as none once saved is not taken: OK says
     // so, the dialog stays open and nothing is committed; shortened, it is.
     void a_list_too_large_to_save_stays_open() {
-        fill_run_prgs(MAX_PRGS);
+        bkt::ProgramTable run_prgs = filled_table(MAX_PRGS), edit_prgs;
         for (int i = 0; i < MAX_PRGS; ++i)
             run_prgs[i].comm.assign(16400, 'x');
-        Tprograms d;
+        Tprograms d(run_prgs, edit_prgs);
         d.show();
         QVERIFY(QTest::qWaitForWindowExposed(&d));
-        QTest::mouseClick(d.bbt_remove, Qt::LeftButton);
+        QTest::mouseClick(part<QPushButton>(d, "bbt_remove"), Qt::LeftButton);
         QString told;
         when_modal("too_large", [&](QWidget* box) {
             told = static_cast<QMessageBox*>(box)->text();
             static_cast<QDialog*>(box)->accept();
         });
-        QTest::mouseClick(d.bbt_ok, Qt::LeftButton);
+        QTest::mouseClick(part<QPushButton>(d, "bbt_ok"), Qt::LeftButton);
         QVERIFY2(told.contains(QStringLiteral("túl nagy")), qPrintable(told));
         QVERIFY(d.isVisible());
-        QCOMPARE(run_prgs_count, MAX_PRGS);
+        QCOMPARE(run_prgs.count(), MAX_PRGS);
         for (int removed = 1; removed < 6; ++removed)
-            QTest::mouseClick(d.bbt_remove, Qt::LeftButton);
-        QTest::mouseClick(d.bbt_ok, Qt::LeftButton);
+            QTest::mouseClick(part<QPushButton>(d, "bbt_remove"), Qt::LeftButton);
+        QTest::mouseClick(part<QPushButton>(d, "bbt_ok"), Qt::LeftButton);
         QVERIFY(!d.isVisible());
-        QCOMPARE(run_prgs_count, MAX_PRGS - 6);
+        QCOMPARE(run_prgs.count(), MAX_PRGS - 6);
     }
 
     // A list written by a Windows build, in its code page: shown decoded,
@@ -528,18 +548,20 @@ private slots:
             shown = lines(*d);
             when_modal("new", [&](QWidget* entry) {
                 auto* e = static_cast<Tnew*>(entry);
-                fields = QStringList{e->ed_name->text(), e->ed_path->text(), e->ed_comm->text(),
-                                     e->ed_work->text()};
+                fields = QStringList{
+                    part<QLineEdit>(e, "ed_name")->text(), part<QLineEdit>(e, "ed_path")->text(),
+                    part<QLineEdit>(e, "ed_comm")->text(), part<QLineEdit>(e, "ed_work")->text()};
                 if (field >= 0) {
-                    QLineEdit* edit = field == 0 ? e->ed_name : e->ed_path;
+                    QLineEdit* edit =
+                        field == 0 ? part<QLineEdit>(e, "ed_name") : part<QLineEdit>(e, "ed_path");
                     edit->end(false);
                     QTest::keyClicks(edit, " 2");
                 }
-                QTest::mouseClick(e->bbt_ok, Qt::LeftButton);
+                QTest::mouseClick(part<QPushButton>(e, "bbt_ok"), Qt::LeftButton);
             });
-            d->bbt_modify->click();
+            part<QPushButton>(d, "bbt_modify")->click();
             shown_after = lines(*d);
-            QTest::mouseClick(d->bbt_ok, Qt::LeftButton);
+            QTest::mouseClick(part<QPushButton>(d, "bbt_ok"), Qt::LeftButton);
         });
         w.pm_run_programsClick();
         QCOMPARE(shown, QStringList{"Levelező"});
@@ -559,11 +581,12 @@ private slots:
         write(fx.ini(), two_entries);
         auto w = std::make_unique<Tmain>(fx.services());
         QPointer<Tmain> guard(w.get());
-        QVERIFY(w->pm_exit_on_connect->isChecked());
+        QVERIFY(part<QAction>(w, "pm_exit_on_connect")->isChecked());
         std::vector<bkt::LaunchStep> started;
         when_modal("programs", [&](QWidget* dialog) {
             auto* d = static_cast<Tprograms*>(dialog);
-            QTest::keyClick(d->ls_programs, Qt::Key_Space); // untick "a" in the working copy
+            QTest::keyClick(part<QListWidget>(d, "ls_programs"),
+                            Qt::Key_Space); // untick "a" in the working copy
             w->inetdetConnect(nullptr);
             started = fx.starter->started;
             // The dialog's loop may still handle pending releases before it returns.
@@ -575,13 +598,13 @@ private slots:
         QVERIFY(bkt::application_terminated());
         QCOMPARE(started.size(), std::size_t(1));
         QCOMPARE(started[0].path, std::string("/bin/a"));
-        QCOMPARE(run_prgs_count, 2);
-        QVERIFY(run_prgs[0].run);
+        QCOMPARE(w->run_prgs.count(), 2);
+        QVERIFY(w->run_prgs[0].run);
         const QByteArray file = read(fx.ini());
         QVERIFY(file.contains("[a]\r\nFajl=/bin/a\r\nParancsok=\r\nKonyvtar=\r\nFuttatas=1\r\n"));
         QVERIFY(file.endsWith("[b]\r\nFajl=/bin/b\r\nParancsok=\r\nKonyvtar=\r\nFuttatas=0\r\n"));
         QVERIFY(guard); // left to its owner, with the menu off
-        QVERIFY(w->closing() && !w->pm_tray->AutoPopup());
+        QVERIFY(w->closing() && !part<TPopupMenu>(w, "pm_tray")->AutoPopup());
         QVERIFY(!QApplication::activeModalWidget());
     }
 
@@ -608,34 +631,35 @@ private slots:
         QFETCH(bool, accepted);
         QFETCH(QStringList, after);
         QFETCH(QString, buttons);
-        fill_run_prgs(n);
-        edit_accepted = true; // stale from an earlier entry dialog
-        Tprograms d;
+        bkt::ProgramTable run_prgs = filled_table(n), edit_prgs;
+        Tprograms d(run_prgs, edit_prgs);
         d.show();
         QVERIFY(QTest::qWaitForWindowExposed(&d));
         d.move(40, 30);
-        const ARRAY_RUN_PRGS_TYPE before_free = edit_prgs[n];
         bool handed_over = false;
         when_modal("new", [&](QWidget* entry) {
-            handed_over = edit_index == (add ? n : 0) && edit_is_new == add && dlg_left == d.x() &&
-                          dlg_top == d.y() && !edit_accepted;
+            auto* e = static_cast<Tnew*>(entry);
+            handed_over = entry->pos() == d.pos() &&
+                          part<QLineEdit>(e, "ed_name")->text() == (add ? "" : "p0");
             if (accepted) {
-                // What the entry dialog's OK stores.
-                edit_prgs[edit_index] = {"new", "/bin/new", "", "", true};
-                edit_accepted = true;
+                part<QLineEdit>(e, "ed_name")->setText("new");
+                part<QLineEdit>(e, "ed_path")->setText("/bin/new");
+                e->bbt_okClick();
+            } else {
+                entry->close();
             }
-            entry->close();
         });
-        (add ? d.bbt_add : d.bbt_modify)->click();
+        (add ? part<QPushButton>(d, "bbt_add") : part<QPushButton>(d, "bbt_modify"))->click();
         QVERIFY(handed_over);
-        QCOMPARE(edit_prgs_count, n + (add && accepted ? 1 : 0));
-        QCOMPARE(d.ls_programs->count(), edit_prgs_count);
+        QCOMPARE(edit_prgs.count(), n + (add && accepted ? 1 : 0));
+        QCOMPARE(part<QListWidget>(d, "ls_programs")->count(), edit_prgs.count());
         QCOMPARE(d.ItemIndex(), 0); // the selection stays where it was
         QCOMPARE(enabled(d), buttons);
         if (!after.isEmpty()) QCOMPARE(lines(d), after);
-        if (add && accepted) QCOMPARE(d.ls_programs->item(n)->text(), QStringLiteral("new"));
-        if (!accepted) QVERIFY(same(edit_prgs[add ? n : 0], add ? before_free : run_prgs[0]));
-        QCOMPARE(run_prgs_count, n);
+        if (add && accepted)
+            QCOMPARE(part<QListWidget>(d, "ls_programs")->item(n)->text(), QStringLiteral("new"));
+        if (!accepted && !add) QVERIFY(same(edit_prgs[0], run_prgs[0]));
+        QCOMPARE(run_prgs.count(), n);
     }
 };
 

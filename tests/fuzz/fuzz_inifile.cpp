@@ -15,28 +15,18 @@
 namespace {
 
 struct List {
-    std::vector<ARRAY_RUN_PRGS_TYPE> table = std::vector<ARRAY_RUN_PRGS_TYPE>(MAX_PRGS);
-    int count = 0;
+    bkt::ProgramTable table;
     bkt::IniOptions options;
 
-    // The slots past `count` are overwritten before they count, so a list is reused.
     List& reset() {
-        count = 0;
+        table.clear();
         options = {};
         return *this;
     }
 
     bool operator==(const List& o) const {
-        if (count != o.count || options.exit_on_connect != o.options.exit_on_connect ||
-            options.animated_trayicon != o.options.animated_trayicon)
-            return false;
-        for (int i = 0; i < count; ++i) {
-            const auto &a = table[i], &b = o.table[i];
-            if (a.name != b.name || a.path != b.path || a.comm != b.comm || a.work != b.work ||
-                a.run != b.run)
-                return false;
-        }
-        return true;
+        return table == o.table && options.exit_on_connect == o.options.exit_on_connect &&
+               options.animated_trayicon == o.options.animated_trayicon;
     }
 };
 
@@ -79,25 +69,25 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     // The reader on disk sees what the parser sees.
     static List parsed_list, read_list, again_list;
     List& parsed = parsed_list.reset();
-    bkt::ini_parse(bytes, parsed.table.data(), parsed.count, parsed.options);
+    bkt::ini_parse(bytes, parsed.table, parsed.options);
     write_raw(file, data, size);
     List& read = read_list.reset();
-    if (bkt::ini_load_file(file, read.table.data(), read.count, read.options, disk).outcome !=
+    if (bkt::ini_load_file(file, read.table, read.options, disk).outcome !=
         bkt::IniResult::Outcome::done)
         fail("a regular file could not be read");
     if (!(read == parsed)) fail("reading the file differs from parsing its bytes");
 
     // Saved and read back, the list is the same, and so are the bytes of a second save.
-    const std::string written = bkt::ini_format(read.table.data(), read.count, read.options);
-    if (bkt::ini_save_file(file, read.table.data(), read.count, read.options, disk).outcome !=
+    const std::string written = bkt::ini_format(read.table, read.options);
+    if (bkt::ini_save_file(file, read.table, read.options, disk).outcome !=
         bkt::IniResult::Outcome::done)
         fail("the save failed");
     List& again = again_list.reset();
-    if (bkt::ini_load_file(file, again.table.data(), again.count, again.options, disk).outcome !=
+    if (bkt::ini_load_file(file, again.table, again.options, disk).outcome !=
         bkt::IniResult::Outcome::done)
         fail("the saved file could not be read");
     if (!(again == read)) fail("the list changed through a save and a load");
-    if (bkt::ini_format(again.table.data(), again.count, again.options) != written)
+    if (bkt::ini_format(again.table, again.options) != written)
         fail("a second save writes other bytes");
     return 0;
 }

@@ -3,6 +3,7 @@
 // the main window with the Linux connection source and starter, PPP and
 // mobile-broadband links in a private network namespace, and recorders as
 // the programs.
+#include "form_parts.h"
 #include "forms/u_main.h"
 #include "netlab.h"
 #include "platform/linux/connection_source_linux.h"
@@ -97,7 +98,7 @@ private slots:
         netlab::Link made(name, ppp ? netlab::LinkType::Ppp : netlab::LinkType::RawIp);
         QVERIFY(made.ready());
         Tmain w(services());
-        QVERIFY(!w.pm_exit_on_connect->isChecked());
+        QVERIFY(!part<QAction>(w, "pm_exit_on_connect")->isChecked());
         if (!link.isEmpty()) {
             QVERIFY(peer.isEmpty() ? netlab::ip({"addr", "add", "192.0.2.1/32", "dev", name})
                                    : made.add_address("192.0.2.1", peer));
@@ -107,7 +108,7 @@ private slots:
         }
         if (run_now) {
             init();
-            w.pm_run_all->trigger();
+            part<QAction>(w, "pm_run_all")->trigger();
         }
         QTRY_COMPARE_WITH_TIMEOUT(records().size(), std::size_t(1), 20000);
         Bytes got = records()[0].env;

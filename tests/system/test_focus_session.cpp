@@ -3,6 +3,7 @@
 // server and driven with real key presses: when a dialog closes, the window
 // that opened it has the keys again.
 #include "fakes.h"
+#include "form_parts.h"
 #include "forms/u_main.h"
 #include "forms/u_new.h"
 #include "forms/u_programs.h"
@@ -53,13 +54,13 @@ private slots:
             when_modal("new", [&](QWidget* entry) {
                 if (!has_keys(entry)) faults << "the entry dialog never had the keys";
                 auto* e = static_cast<Tnew*>(entry);
-                e->ed_name->setText(QStringLiteral("Mail"));
-                e->ed_path->setText(QStringLiteral("/usr/bin/mail"));
+                part<QLineEdit>(e, "ed_name")->setText(QStringLiteral("Mail"));
+                part<QLineEdit>(e, "ed_path")->setText(QStringLiteral("/usr/bin/mail"));
                 run({"key", "Return"});
                 if (!QTest::qWaitFor([&] { return !entry->isVisible(); }, 5000))
                     faults << "Enter did not reach the entry dialog";
             });
-            static_cast<Tprograms*>(list)->bbt_add->click();
+            part<QPushButton>(static_cast<Tprograms*>(list), "bbt_add")->click();
             if (!has_keys(list)) faults << "the keys did not come back to the list";
             run({"key", "alt+o"});
             if (!QTest::qWaitFor([&] { return !list->isVisible(); }, 5000)) {
@@ -69,8 +70,8 @@ private slots:
         });
         w.pm_run_programsClick();
         QVERIFY2(faults.isEmpty(), qPrintable(faults.join('\n')));
-        QCOMPARE(run_prgs_count, 1);
-        QCOMPARE(run_prgs[0].name, std::string("Mail"));
+        QCOMPARE(w.run_prgs.count(), 1);
+        QCOMPARE(w.run_prgs[0].name, std::string("Mail"));
     }
 };
 

@@ -4,6 +4,7 @@
 // dialog kept over the list it was opened from, and the folder browser placed
 // by its frame against the entry dialog.
 #include "fakes.h"
+#include "form_parts.h"
 #include "forms/application_setup.h"
 #include "forms/u_about.h"
 #include "forms/u_main.h"
@@ -193,10 +194,10 @@ private slots:
                                       .arg(want.y());
                     browse->close();
                 });
-                static_cast<Tnew*>(entry)->bbt_work->click();
+                part<QPushButton>(static_cast<Tnew*>(entry), "bbt_work")->click();
                 entry->close();
             });
-            static_cast<Tprograms*>(list)->bbt_add->click();
+            part<QPushButton>(static_cast<Tprograms*>(list), "bbt_add")->click();
             list->close();
         });
         w.pm_run_programsClick();
@@ -204,7 +205,7 @@ private slots:
         when_modal("about", [&](QWidget* about) {
             faults << faults_of(about, QStringLiteral("Névjegy"));
             const qreal logo_ratio =
-                static_cast<Tabout*>(about)->im_logo->pixmap().devicePixelRatio();
+                part<QLabel>(static_cast<Tabout*>(about), "im_logo")->pixmap().devicePixelRatio();
             if (logo_ratio != about->devicePixelRatioF())
                 faults << QStringLiteral("the logo is drawn for ratio %1 on a screen of %2")
                               .arg(logo_ratio)

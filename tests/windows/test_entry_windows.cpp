@@ -4,6 +4,7 @@
 // system's separators, and the browser shows the computer's drives with the
 // field's folder preselected.
 #include "core/prgtable.h"
+#include "form_parts.h"
 #include "forms/u_new.h"
 #include "modal.h"
 
@@ -20,13 +21,6 @@
 #include <windows.h>
 
 namespace {
-
-void open_new_entry() {
-    edit_is_new = true;
-    edit_index = edit_prgs_count;
-    dlg_left = 70;
-    dlg_top = 50;
-}
 
 QString path_at(const QModelIndex& item) {
     return item.data(QFileSystemModel::FilePathRole).toString();
@@ -54,8 +48,8 @@ private slots:
         QFile file(program);
         QVERIFY(file.open(QIODevice::WriteOnly));
         file.close();
-        open_new_entry();
-        Tnew d;
+        ARRAY_RUN_PRGS_TYPE entry;
+        Tnew d(entry, true, {70, 50});
         d.show();
         when_modal(QStringLiteral("odlg"), [&](QWidget* w) {
             auto* chooser = static_cast<QFileDialog*>(w);
@@ -65,8 +59,8 @@ private slots:
             static_cast<QDialog*>(chooser)->accept(); // as its Open button does
         });
         d.bbt_pathClick();
-        QCOMPARE(d.ed_path->text(), QDir::toNativeSeparators(program));
-        QVERIFY(!d.ed_path->text().contains(u'/'));
+        QCOMPARE(part<QLineEdit>(d, "ed_path")->text(), QDir::toNativeSeparators(program));
+        QVERIFY(!part<QLineEdit>(d, "ed_path")->text().contains(u'/'));
     }
 
     // The browser's first level is the computer's drives; the field's folder
@@ -74,10 +68,10 @@ private slots:
     void the_folder_browser_browses_the_drives() {
         const QString folder = scratch.filePath(QStringLiteral("munka/mappa"));
         QVERIFY(QDir().mkpath(folder));
-        open_new_entry();
-        Tnew d;
+        ARRAY_RUN_PRGS_TYPE entry;
+        Tnew d(entry, true, {70, 50});
         d.show();
-        d.ed_work->setText(QDir::toNativeSeparators(folder) + u'\\');
+        part<QLineEdit>(d, "ed_work")->setText(QDir::toNativeSeparators(folder) + u'\\');
         QStringList top;
         QString preselected;
         bool ok_enabled = false;
@@ -98,7 +92,7 @@ private slots:
         QVERIFY2(top.contains(drive, Qt::CaseInsensitive), qPrintable(top.join(u' ')));
         QCOMPARE(QDir(preselected), QDir(folder));
         QVERIFY(ok_enabled);
-        QCOMPARE(d.ed_work->text().toLower(),
+        QCOMPARE(part<QLineEdit>(d, "ed_work")->text().toLower(),
                  (QDir::toNativeSeparators(QDir(folder).absolutePath()) + u'\\').toLower());
     }
 };
