@@ -117,7 +117,8 @@ int main(int argc, char* argv[]) {
     TimedStarter* starter = timed.get();
     services.starter = std::move(timed);
     services.exe_dir = base.path().toStdString() + "/";
-    services.config_dir = base.filePath("config").toStdString();
+    services.settings_path = services.exe_dir + "bkt.ini";
+    services.starting_list = services.settings_path;
     Tmain w(std::move(services));
     if (w.run_prgs.count() != count) return fail("the list was not read");
 

@@ -157,10 +157,8 @@ int main(int argc, char* argv[]) {
         if (const std::optional<int> status = handle_command_line(argc, argv)) return *status;
     }
 
-    // The launcher's token is this start's to hand to an older instance; the
-    // programs started later must not inherit it.
-    bkt::keep_activation_token(qgetenv("XDG_ACTIVATION_TOKEN").toStdString());
-    qunsetenv("XDG_ACTIVATION_TOKEN");
+    // The launcher's token is this start's to hand to an older instance.
+    bkt::keep_activation_token(bkt::take_activation_token());
     bkt::prefer_shared_memory_buffers();
     QApplication app(argc, argv);
     bkt::settle_buffer_choice();

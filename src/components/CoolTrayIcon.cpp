@@ -40,7 +40,9 @@ void TPopupMenu::setAutoPopup(bool on) {
     emit auto_popup_changed(on);
 }
 
-TCoolTrayIcon::TCoolTrayIcon(QObject* owner) : QObject(owner), FWatch(bkt::make_tray_watch(this)) {
+TCoolTrayIcon::TCoolTrayIcon(QObject* owner, std::unique_ptr<bkt::TrayWatch> watch)
+    : QObject(owner), FWatch(watch.release()) {
+    if (FWatch) FWatch->setParent(this);
     FCycleTimer.setInterval(50);
     connect(&FCycleTimer, &QTimer::timeout, this, &TCoolTrayIcon::cycle);
     if (!FWatch) return;

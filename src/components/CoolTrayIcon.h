@@ -4,6 +4,8 @@
 // while the menu's AutoPopup is on.
 #pragma once
 
+#include "platform/tray_watch.h"
+
 #include <QAction>
 #include <QElapsedTimer>
 #include <QIcon>
@@ -14,9 +16,7 @@
 #include <QTimer>
 #include <memory>
 
-namespace bkt {
-class TrayWatch;
-}
+namespace bkt {}
 
 // A popup menu with the switch that decides whether the tray may open it.
 class TPopupMenu : public QMenu {
@@ -36,7 +36,8 @@ private:
 class TCoolTrayIcon : public QObject {
     Q_OBJECT
 public:
-    explicit TCoolTrayIcon(QObject* owner);
+    // Without a watch the notification area is taken to be always there.
+    explicit TCoolTrayIcon(QObject* owner, std::unique_ptr<bkt::TrayWatch> watch = nullptr);
     ~TCoolTrayIcon() override;
 
     void setIconList(const QList<QIcon>& icons);

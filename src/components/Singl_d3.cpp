@@ -2,6 +2,7 @@
 #include "Singl_d3.h"
 
 #include "platform/application.h"
+#include "platform/desktop_session.h"
 #include "platform/log.h"
 
 #include <QApplication>
@@ -139,11 +140,5 @@ void TSingleInstance::come_forward(const std::string& activation_token) {
     else if (form->windowState() & Qt::WindowMinimized)
         restore();
     form->raise();
-    // A Wayland compositor lets a window take the focus only with a token that
-    // the newcomer's launcher made; Qt takes it from the environment and drops it.
-    const bool token = !activation_token.empty() && QGuiApplication::platformName() == "wayland";
-    if (token) qputenv("XDG_ACTIVATION_TOKEN", QByteArray::fromStdString(activation_token));
-    form->activateWindow();
-    // Not left for the programs this instance starts.
-    if (token) qunsetenv("XDG_ACTIVATION_TOKEN");
+    bkt::activate_window(form, activation_token);
 }

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "screen_centre.h"
 
+#include "platform/desktop_session.h"
+
 #include <QEvent>
 #include <QGuiApplication>
 #include <QMargins>
@@ -71,8 +73,7 @@ void place_by_frame(QWidget* window, FrameCorner corner) {
 }
 
 void centre_on_screen(QWidget* window) {
-    // A Wayland compositor places windows itself and lets no client move them.
-    if (QGuiApplication::platformName().startsWith(QLatin1String("wayland"))) return;
+    if (compositor_places_windows()) return;
     place_by_frame(window, [window](const QSize& frame) -> std::optional<QPoint> {
         const QScreen* screen = window->screen();
         if (!screen) return std::nullopt;

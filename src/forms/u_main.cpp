@@ -19,10 +19,6 @@
 #include <QKeyEvent>
 #include <QTimer>
 
-#ifndef BKT_INSTALL_BINDIR
-#define BKT_INSTALL_BINDIR ""
-#endif
-
 std::string exe_dir;
 std::string ini_path;
 
@@ -32,7 +28,7 @@ Tmain::Tmain(bkt::Services services, QWidget* parent)
     inetdet->setObjectName(QStringLiteral("inetdet"));
     inetdet->OnConnect = [this](QObject* sender) { inetdetConnect(sender); };
 
-    trayicon = new TCoolTrayIcon(this);
+    trayicon = new TCoolTrayIcon(this, std::move(FServices.tray_watch));
     trayicon->setObjectName(QStringLiteral("trayicon"));
     imlist = bkt::radar_icons();
 
@@ -78,21 +74,9 @@ void Tmain::initialize() {
     run_prgs.clear();
     ui->pm_exit_on_connect->setChecked(true);
     ui->pm_animeted_trayicon->setChecked(true);
-    exe_dir = FServices.exe_dir.empty()
-                  ? QDir::toNativeSeparators(QCoreApplication::applicationDirPath()).toStdString()
-                  : FServices.exe_dir;
-    const char separator = static_cast<char>(QDir::separator().unicode());
-    if (exe_dir.empty() || exe_dir.back() != separator) exe_dir += separator;
-    const std::string config_dir = FServices.config_dir.empty()
-                                       ? bkt::config_home(qgetenv("XDG_CONFIG_HOME").toStdString(),
-                                                          QDir::homePath().toStdString())
-                                       : FServices.config_dir;
-    const bool writable = QFileInfo(QString::fromStdString(exe_dir)).isWritable();
-    ini_path = FServices.settings_beside_exe
-                   ? exe_dir + "bkt.ini"
-                   : bkt::settings_path(exe_dir, BKT_INSTALL_BINDIR, writable, config_dir);
-    // An installed copy starts from the list beside it until it has one of its own.
-    FSettings = bkt::SettingsFile(ini_path, exe_dir + "bkt.ini", FServices.save_ops.get());
+    exe_dir = FServices.exe_dir;
+    ini_path = FServices.settings_path;
+    FSettings = bkt::SettingsFile(ini_path, FServices.starting_list, FServices.save_ops.get());
     ini_load();
     apply_animation_rule();
 }

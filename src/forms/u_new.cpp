@@ -103,7 +103,7 @@ Tnew::Tnew(ARRAY_RUN_PRGS_TYPE& entry, bool is_new, QPoint position, QWidget* pa
         executables->set_executables_only(filter == executables_filter);
     });
     odlg->selectNameFilter(executables_filter);
-    odlg->setDirectory(QStringLiteral("/"));
+    odlg->setDirectory(QString::fromStdString(bkt::platform_path_style().root));
     // Wide enough for the name, size, type and date columns in the form's font,
     // each as wide as what it shows; the name takes the rest.
     const QFontMetrics metrics = odlg->fontMetrics();

@@ -1,9 +1,13 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // What the program asks of the desktop session besides its tray: a
-// notification, how Qt draws on Wayland, and where the command line's words go.
+// notification, how Qt draws on Wayland, window focus and placement, and where
+// the command line's words go.
 #pragma once
 
 #include <QString>
+#include <string>
+
+class QWidget;
 
 namespace bkt {
 
@@ -17,6 +21,16 @@ void prefer_shared_memory_buffers();
 // After the application object: settles the choice, so the programs started
 // later inherit none of it.
 void settle_buffer_choice();
+
+// Before the application object: the activation token the launcher gave this
+// start, taken out of the environment so that the programs started later do
+// not inherit it; empty where there is none.
+std::string take_activation_token();
+// Gives `window` the keys; a Wayland compositor allows that only with the
+// token that a newer start's launcher made.
+void activate_window(QWidget* window, const std::string& activation_token);
+// The compositor places windows itself and lets no client move them.
+bool compositor_places_windows();
 
 // Before anything is printed: a windowed program started from a console
 // prints there.

@@ -1,8 +1,10 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// What the program reaches the system through: the layers the main window is
-// handed (each platform's factory fills them; tests hand in their own), and
-// the few things the components and main() ask of the platform directly.
-// Each platform folder's services file defines them.
+// The one way to the system. Code outside src/platform reaches it through the
+// Services the main window is handed (each platform's factory fills them;
+// tests hand in their own), the few free functions below, and the desktop
+// session's (desktop_session.h); it reads no environment variable of the
+// desktop or the system and asks nothing of it directly. Each platform
+// folder's services file defines these.
 #pragma once
 
 #include "core/detector.h"
@@ -11,15 +13,12 @@
 #include "core/instance_message.h"
 #include "core/launch.h"
 #include "core/pathrules.h"
+#include "platform/tray_watch.h"
 
 #include <memory>
 #include <string>
 
-class QObject;
-
 namespace bkt {
-
-class TrayWatch;
 
 struct Services {
     std::unique_ptr<ConnectionSource> source;
@@ -30,12 +29,14 @@ struct Services {
     std::unique_ptr<InstanceChannel> channel;
     // How the settings file is read and saved; none keeps no settings file.
     std::unique_ptr<SaveOps> save_ops;
-    // The folder of the executable; empty means the running one.
+    // Tells the tray icon when a notification area comes; none where the
+    // system always has one.
+    std::unique_ptr<TrayWatch> tray_watch;
+    // The executable's folder, with its trailing separator.
     std::string exe_dir;
-    // Installed copies keep their settings here; empty means the user's own.
-    std::string config_dir;
-    // The settings file always lies beside the executable, installed or not.
-    bool settings_beside_exe = false;
+    // The settings file, and the list read instead while it does not exist yet.
+    std::string settings_path;
+    std::string starting_list;
 };
 
 // The layers of the platform the program is built for.
@@ -54,9 +55,8 @@ std::string shell_folder_path(int folder);
 // The top of the whole folder tree: "/", or on Windows "" for the computer's drives.
 std::string folder_tree_root();
 
-// A watch, owned by `parent`, that tells when a notification area appears;
-// none where the system always has one.
-TrayWatch* make_tray_watch(QObject* parent);
+// The watch of the desktop's notification area; none where the system always has one.
+std::unique_ptr<TrayWatch> platform_tray_watch();
 
 // Hands memory that start-up used and freed back to the system.
 void release_free_memory();

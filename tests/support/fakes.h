@@ -87,8 +87,10 @@ struct MainFixture {
         s.help = std::move(h);
         s.channel = std::move(ch);
         s.save_ops = std::make_unique<bkt::LinuxSaveOps>();
+        s.tray_watch = bkt::platform_tray_watch();
         s.exe_dir = folder();
-        s.config_dir = folder() + "config";
+        s.settings_path = ini();
+        s.starting_list = ini();
         return s;
     }
 };

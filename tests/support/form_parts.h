@@ -13,19 +13,16 @@
 #include <memory>
 
 // A missing control ends the run: every later step would act on nothing.
-template <class T>
-T* part(const QObject* form, const char* name) {
+template <class T> T* part(const QObject* form, const char* name) {
     T* found = form ? form->findChild<T*>(QLatin1String(name)) : nullptr;
     if (!found) qFatal("no %s named %s", T::staticMetaObject.className(), name);
     return found;
 }
 
-template <class T>
-T* part(const QObject& form, const char* name) {
+template <class T> T* part(const QObject& form, const char* name) {
     return part<T>(&form, name);
 }
 
-template <class T, class Form>
-T* part(const std::unique_ptr<Form>& form, const char* name) {
+template <class T, class Form> T* part(const std::unique_ptr<Form>& form, const char* name) {
     return part<T>(form.get(), name);
 }

@@ -34,8 +34,10 @@ class TestE2EEnvironment : public QObject {
         s.source = std::make_unique<bkt::LinuxConnectionSource>();
         s.starter = std::make_unique<bkt::LinuxProgramStarter>();
         s.save_ops = std::make_unique<bkt::LinuxSaveOps>();
+        s.tray_watch = bkt::platform_tray_watch();
         s.exe_dir = FBase.path().toStdString() + "/";
-        s.config_dir = FBase.filePath("config").toStdString();
+        s.settings_path = s.exe_dir + "bkt.ini";
+        s.starting_list = s.settings_path;
         return s;
     }
 

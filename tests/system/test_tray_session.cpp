@@ -5,6 +5,7 @@
 // of its own (see tests/CMakeLists.txt).
 #include "components/CoolTrayIcon.h"
 #include "components/radar.h"
+#include "platform/services.h"
 #include "session.h"
 
 #include <QAction>
@@ -166,7 +167,7 @@ struct TrayLog {
 struct Fixture {
     TPopupMenu menu;
     QAction* about = menu.addAction(QStringLiteral("Névjegy"));
-    TCoolTrayIcon tray{nullptr};
+    TCoolTrayIcon tray{nullptr, bkt::platform_tray_watch()};
     int defaults = 0;
 
     Fixture() {

@@ -10,6 +10,7 @@
 #include <QGuiApplication>
 #include <QOpenGLContext>
 #include <QVariantMap>
+#include <QWidget>
 #include <cstdio>
 
 namespace bkt {
@@ -32,6 +33,25 @@ void drop_buffer_report(QtMsgType type, const QMessageLogContext& context, const
 }
 
 } // namespace
+
+std::string take_activation_token() {
+    const std::string token = qgetenv("XDG_ACTIVATION_TOKEN").toStdString();
+    qunsetenv("XDG_ACTIVATION_TOKEN");
+    return token;
+}
+
+void activate_window(QWidget* window, const std::string& activation_token) {
+    // Qt takes the token from the environment and drops it.
+    const bool token = !activation_token.empty() && compositor_places_windows();
+    if (token) qputenv("XDG_ACTIVATION_TOKEN", QByteArray::fromStdString(activation_token));
+    window->activateWindow();
+    // Not left for the programs this instance starts.
+    if (token) qunsetenv("XDG_ACTIVATION_TOKEN");
+}
+
+bool compositor_places_windows() {
+    return QGuiApplication::platformName().startsWith(QLatin1String("wayland"));
+}
 
 void notify_desktop(const QString& summary, const QString& body) {
     QDBusConnection bus = QDBusConnection::sessionBus();

@@ -8,8 +8,17 @@
 #include "platform/linux/save_ops_linux.h"
 #include "platform/linux/tray_watch_linux.h"
 
+#include "core/startup.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
 #include <QStandardPaths>
 #include <malloc.h>
+
+#ifndef BKT_INSTALL_BINDIR
+#define BKT_INSTALL_BINDIR ""
+#endif
 
 namespace bkt {
 
@@ -20,6 +29,14 @@ Services platform_services() {
     s.help = std::make_unique<DesktopHelpViewer>();
     s.channel = platform_instance_channel();
     s.save_ops = std::make_unique<LinuxSaveOps>();
+    s.tray_watch = platform_tray_watch();
+    s.exe_dir = QCoreApplication::applicationDirPath().toStdString() + "/";
+    const bool writable = QFileInfo(QString::fromStdString(s.exe_dir)).isWritable();
+    s.settings_path = settings_path(
+        s.exe_dir, BKT_INSTALL_BINDIR, writable,
+        config_home(qgetenv("XDG_CONFIG_HOME").toStdString(), QDir::homePath().toStdString()));
+    // An installed copy starts from the list beside it until it has one of its own.
+    s.starting_list = s.exe_dir + "bkt.ini";
     return s;
 }
 
@@ -66,8 +83,8 @@ std::string folder_tree_root() {
     return "/";
 }
 
-TrayWatch* make_tray_watch(QObject* parent) {
-    return new LinuxTrayWatch(parent);
+std::unique_ptr<TrayWatch> platform_tray_watch() {
+    return std::make_unique<LinuxTrayWatch>();
 }
 
 void release_free_memory() {

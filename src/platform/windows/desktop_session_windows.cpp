@@ -5,6 +5,7 @@
 
 #include "platform/log.h"
 
+#include <QWidget>
 #include <windows.h>
 
 #include <cstdio>
@@ -38,6 +39,18 @@ void write_text(FILE* stream, DWORD which, const QString& text) {
 
 void notify_desktop(const QString& summary, const QString&) {
     qCInfo(lc_tray, "no desktop notification on this system: %ls", qUtf16Printable(summary));
+}
+
+std::string take_activation_token() {
+    return {};
+}
+
+void activate_window(QWidget* window, const std::string&) {
+    window->activateWindow();
+}
+
+bool compositor_places_windows() {
+    return false;
 }
 
 void prefer_shared_memory_buffers() {}

@@ -7,6 +7,8 @@
 #include "platform/windows/program_starter_windows.h"
 #include "platform/windows/save_ops_windows.h"
 
+#include <QCoreApplication>
+#include <QDir>
 #include <QString>
 #include <iterator>
 #include <malloc.h>
@@ -21,7 +23,11 @@ Services platform_services() {
     s.help = std::make_unique<DesktopHelpViewer>();
     s.channel = platform_instance_channel();
     s.save_ops = std::make_unique<WindowsSaveOps>();
-    s.settings_beside_exe = true;
+    s.exe_dir = QDir::toNativeSeparators(QCoreApplication::applicationDirPath()).toStdString();
+    if (s.exe_dir.empty() || s.exe_dir.back() != '\\') s.exe_dir += '\\';
+    // Beside the executable, installed or not.
+    s.settings_path = s.exe_dir + "bkt.ini";
+    s.starting_list = s.settings_path;
     return s;
 }
 
@@ -67,7 +73,7 @@ std::string folder_tree_root() {
 }
 
 // Windows always has its notification area.
-TrayWatch* make_tray_watch(QObject*) {
+std::unique_ptr<TrayWatch> platform_tray_watch() {
     return nullptr;
 }
 
