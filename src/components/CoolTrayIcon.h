@@ -66,9 +66,6 @@ public:
     QSystemTrayIcon* system_tray_icon() { return FTray.get(); }
     // The icon sits in a notification area now.
     bool in_tray() const;
-    // The pictures handed to the tray for image `index`: only the sizes a
-    // tray draws, so each animation step sends little to the tray's host.
-    QIcon tray_picture(int index) const { return FTrayIcons.value(index); }
 
     // Tray clicks as the desktop reports them; public so tests can drive them.
     void handle_activation(QSystemTrayIcon::ActivationReason reason);

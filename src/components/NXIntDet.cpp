@@ -32,10 +32,6 @@ TNXInternetDetect::TNXInternetDetect(QObject* owner, bkt::ConnectionSource* sour
         });
 }
 
-TNXInternetDetect::~TNXInternetDetect() {
-    delete FTimer;
-}
-
 void TNXInternetDetect::tick() {
     // An error escaping a handler is shown; the state stays as stored and the
     // timer keeps ticking.

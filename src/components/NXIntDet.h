@@ -17,7 +17,6 @@ class TNXInternetDetect : public QObject {
     Q_OBJECT
 public:
     TNXInternetDetect(QObject* owner, bkt::ConnectionSource* source);
-    ~TNXInternetDetect() override;
 
     bool Connected = false;
     std::string IP = "127.0.0.1";

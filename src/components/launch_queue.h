@@ -29,7 +29,6 @@ public:
     // Drops every step not started yet, and their done calls; returns how
     // many steps were dropped.
     std::size_t clear();
-    bool busy() const { return !FBatches.empty(); }
 
     // How long one turn of starts may hold the event loop.
     static constexpr std::chrono::milliseconds turn{4};
