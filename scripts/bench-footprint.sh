@@ -9,6 +9,7 @@
 # Needs xvfb, trayer and dbus-daemon.
 set -euo pipefail
 cd "$(dirname "$0")/.."
+. scripts/lib/private-display.sh
 idle_seconds=${1:-60}
 cycles=${2:-20}
 
@@ -25,19 +26,9 @@ cleanup() {
 }
 trap cleanup EXIT
 
-# A display of our own with a tray, and a session bus of our own, so that
-# nothing else on the machine shares in what is measured.
-display=:$((100 + RANDOM % 100))
-Xvfb "$display" -screen 0 1024x768x24 -nolisten tcp >/dev/null 2>&1 &
-pids+=($!)
-export DISPLAY=$display
-bus=$(dbus-daemon --session --fork --print-address=1 --print-pid=1 --nosyslog)
-export DBUS_SESSION_BUS_ADDRESS=$(echo "$bus" | sed -n 1p)
-pids+=("$(echo "$bus" | sed -n 2p)")
-sleep 1
-trayer --edge bottom --align right --height 32 >/dev/null 2>&1 &
-pids+=($!)
-sleep 1
+# A display of our own with a tray, and a session bus of our own.
+private_display "$work"
+private_tray
 
 # Each program runs from a folder of its own with a private runtime folder.
 start() { # NAME COMMAND...

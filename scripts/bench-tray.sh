@@ -10,6 +10,7 @@
 # Needs xvfb, dbus-bin, haskell-status-notifier-item-utils, haskell-gtk-sni-tray-utils.
 set -euo pipefail
 cd "$(dirname "$0")/.."
+. scripts/lib/private-display.sh
 
 bkt=$(readlink -f "${1:-build/bkt}")
 seconds=${BENCH_SECONDS:-20}
@@ -45,15 +46,7 @@ wait_until() { # TIMEOUT_MS COMMAND...
 
 mkdir -m 700 "$work/runtime"
 export XDG_RUNTIME_DIR=$work/runtime
-Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$work/display" >/dev/null 2>&1 &
-pids+=($!)
-wait_until 10000 grep -q '[0-9]' "$work/display"
-export DISPLAY=:$(tr -dc '0-9' <"$work/display")
-dbus-daemon --session --fork --nosyslog --address="unix:path=$work/bus" --print-address=1 \
-  --print-pid=1 >"$work/dbus.out"
-export DBUS_SESSION_BUS_ADDRESS
-DBUS_SESSION_BUS_ADDRESS=$(sed -n 1p "$work/dbus.out")
-pids+=("$(sed -n 2p "$work/dbus.out")")
+private_display "$work"
 
 # Bokarti first, the panel second, as autostart does it.
 mkdir "$work/bkt"

@@ -2,9 +2,11 @@
 # SPDX-License-Identifier: GPL-3.0-or-later
 # Prints Bokarti's figures: settings file load/save, the splash wait's CPU time,
 # and build/bkt's resident memory and CPU time after 30 s idle, animation on and off.
-# Needs a built tree (cmake --build --preset default) and xvfb + trayer for the idle run.
+# Needs a built tree (cmake --build --preset default), and xvfb, dbus-daemon and
+# trayer for the idle run when there is no display.
 set -euo pipefail
 cd "$(dirname "$0")/.."
+. scripts/lib/private-display.sh
 
 ./build/bench/bench_spine
 
@@ -15,16 +17,8 @@ pids=()
 trap cleanup EXIT
 
 if [ -z "${DISPLAY:-}" ]; then
-  display=:$((90 + RANDOM % 100))
-  Xvfb "$display" -screen 0 1024x768x24 -nolisten tcp >/dev/null 2>&1 &
-  pids+=($!)
-  export DISPLAY=$display
-  sleep 1
-  if command -v trayer >/dev/null; then
-    trayer --edge bottom --align right --height 32 >/dev/null 2>&1 &
-    pids+=($!)
-    sleep 1
-  fi
+  private_display "$work"
+  private_tray
 fi
 
 clock_ticks=$(getconf CLK_TCK)

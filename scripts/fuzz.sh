@@ -8,12 +8,10 @@ cd "$(dirname "$0")/.."
 
 seconds=${1:-40}
 out=build-fuzz
+# The fuzzer's files come from CMake's lists (tests/fuzz/CMakeLists.txt).
+cmake --preset fuzz >/dev/null
+cmake --build --preset fuzz
 mkdir -p "$out/corpus"
-clang++ -std=c++20 -g -O1 -Wall -Wextra -Isrc \
-  -fsanitize=fuzzer,address,undefined -fno-sanitize-recover=all -fno-omit-frame-pointer \
-  src/core/inifile.cpp src/core/prgtable.cpp src/platform/linux/save_ops_linux.cpp \
-  tests/fuzz/fuzz_inifile.cpp \
-  -o "$out/fuzz_inifile"
 # New finds go to the scratch corpus; the committed seeds stay as they are.
 ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
   "$out/fuzz_inifile" -max_total_time="$seconds" -max_len=8192 -timeout=10 -error_exitcode=1 \

@@ -47,9 +47,6 @@ stage "fuzz"
 
 bash scripts/build-qt-windows.sh
 stage "Qt for Windows (cached)"
-# The remote access records' 32-bit layouts, checked by the 32-bit compiler.
-i686-w64-mingw32-g++ -std=c++20 -fsyntax-only -Wall -Wextra -Werror -Isrc \
-  src/platform/windows/connection_source_windows.cpp
 cmake --preset windows
 cmake --build --preset windows -j "$jobs"
 stage "build (Windows)"

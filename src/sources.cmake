@@ -15,13 +15,19 @@ set(bkt_core_sources
   core/codepage.cpp
 )
 
+# Standard C++ as well: the settings file's calls on disk, which the fuzzer
+# (tests/fuzz) builds together with the core.
+set(bkt_linux_file_sources
+  platform/linux/save_ops_linux.cpp
+)
+
 set(bkt_linux_sources
   platform/linux/connection_source_linux.cpp
   platform/linux/program_starter_linux.cpp
   platform/linux/instance_channel_linux.cpp
   platform/linux/services_linux.cpp
   platform/linux/tray_watch_linux.cpp
-  platform/linux/save_ops_linux.cpp
+  ${bkt_linux_file_sources}
   platform/linux/desktop_session_linux.cpp
 )
 

@@ -67,8 +67,9 @@ public:
     // Sizes itself to its text, as the link labels of a form do.
     bool AutoSize = true;
     void setCaption(const QString& caption);
-    // Hands URL to the opener, as a mouse press does.
-    void open_url();
+    // Hands URL to the opener, as a mouse press does; a screen reader's press
+    // finds it by name.
+    Q_INVOKABLE void open_url();
 
     // The label's own font, as the hover swap sees it.
     TCustomFont font_attributes() const;

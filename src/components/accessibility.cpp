@@ -1,8 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "accessibility.h"
 
-#include "URLLabel.h"
-
 #include <QAccessible>
 #include <QAccessibleWidget>
 #include <QDialog>
@@ -48,11 +46,13 @@ private:
     }
 };
 
-// A link label: a link that its action opens, exactly as a click does. It
-// stays out of the Tab order, as it is for sighted users.
+// A link label (TURLLabel): a link that its action opens, exactly as a click
+// does. It stays out of the Tab order, as it is for sighted users. The label
+// installs these interfaces, so they know it only by its class name and its
+// invokable open_url.
 class LinkAccessible : public QAccessibleWidget {
 public:
-    explicit LinkAccessible(TURLLabel* label) : QAccessibleWidget(label, QAccessible::Link) {}
+    explicit LinkAccessible(QLabel* label) : QAccessibleWidget(label, QAccessible::Link) {}
 
     QString text(QAccessible::Text t) const override {
         QString s = QAccessibleWidget::text(t);
@@ -69,13 +69,13 @@ public:
     QStringList actionNames() const override { return {pressAction()}; }
 
     void doAction(const QString& name) override {
-        if (name == pressAction()) label()->open_url();
+        if (name == pressAction()) QMetaObject::invokeMethod(label(), "open_url");
     }
 
     QStringList keyBindingsForAction(const QString&) const override { return {}; }
 
 private:
-    TURLLabel* label() const { return static_cast<TURLLabel*>(widget()); }
+    QLabel* label() const { return static_cast<QLabel*>(widget()); }
 };
 
 // Kept on the list: its ticks, and the interfaces of its lines, which are no
@@ -236,8 +236,7 @@ private:
 };
 
 QAccessibleInterface* bokarti_interfaces(const QString& key, QObject* object) {
-    if (key == QLatin1String("TURLLabel"))
-        return new LinkAccessible(static_cast<TURLLabel*>(object));
+    if (key == QLatin1String("TURLLabel")) return new LinkAccessible(static_cast<QLabel*>(object));
     if (key == QLatin1String("QListWidget")) {
         if (TickLines* lines = tick_lines_of(object))
             return new TickListAccessible(static_cast<QListWidget*>(object), lines);

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "connection_source_linux.h"
 
+#include "platform/linux/posix_calls.h"
 #include "platform/log.h"
 
 #include <QSocketNotifier>
@@ -76,17 +77,13 @@ bool out_of_resources(int error) {
     return error == EMFILE || error == ENFILE || error == ENOMEM;
 }
 
-std::string failure_text(const std::string& step, int error) {
-    return step + ": " + std::strerror(error);
-}
-
 // Whether a link's uevent file says DEVTYPE=wwan, as the drivers of mobile
 // broadband modems set it; std::nullopt when there was no descriptor or
 // memory to read it. A file that is missing, unreadable or odd says no. A FIFO
 // or device planted at that name is opened without waiting and refused.
 std::optional<bool> says_wwan(const std::string& path) {
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
-    if (fd < 0) {
+    Fd file(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY));
+    if (file.fd < 0) {
         if (out_of_resources(errno)) return std::nullopt;
         return false;
     }
@@ -94,15 +91,15 @@ std::optional<bool> says_wwan(const std::string& path) {
     char text[4096];
     std::size_t used = 0;
     struct stat st {};
-    if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode)) {
+    if (::fstat(file.fd, &st) == 0 && S_ISREG(st.st_mode)) {
         while (used < sizeof text) {
-            const ssize_t n = ::read(fd, text + used, sizeof text - used);
+            const ssize_t n = ::read(file.fd, text + used, sizeof text - used);
             if (n < 0 && errno == EINTR) continue;
             if (n <= 0) break;
             used += static_cast<std::size_t>(n);
         }
     }
-    ::close(fd);
+    file.reset();
     std::string_view rest(text, used);
     while (!rest.empty()) {
         const std::size_t end = rest.find('\n');
@@ -118,18 +115,13 @@ std::optional<bool> says_wwan(const std::string& path) {
 // A socket that receives the kernel's notifications of link and IPv4 address
 // changes, or -1 with errno set.
 int open_notifications() {
-    const int fd = socket(AF_NETLINK, SOCK_RAW | SOCK_CLOEXEC | SOCK_NONBLOCK, NETLINK_ROUTE);
-    if (fd < 0) return -1;
+    Fd fd(socket(AF_NETLINK, SOCK_RAW | SOCK_CLOEXEC | SOCK_NONBLOCK, NETLINK_ROUTE));
+    if (fd.fd < 0) return -1;
     sockaddr_nl local{};
     local.nl_family = AF_NETLINK;
     local.nl_groups = RTMGRP_LINK | RTMGRP_IPV4_IFADDR;
-    if (bind(fd, reinterpret_cast<sockaddr*>(&local), sizeof local) != 0) {
-        const int error = errno;
-        close(fd);
-        errno = error;
-        return -1;
-    }
-    return fd;
+    if (bind(fd.fd, reinterpret_cast<sockaddr*>(&local), sizeof local) != 0) return -1;
+    return fd.take();
 }
 
 // The one dial-up link that is up, with its first IPv4 address; empty when
@@ -139,13 +131,13 @@ std::optional<ConnectionInfo> find_connection(const std::string& net_class,
                                               std::map<int, SeenLink>& seen, std::string& failure) {
     ifaddrs* list = nullptr;
     if (getifaddrs(&list) != 0) {
-        failure = failure_text("getifaddrs", errno);
+        failure = "getifaddrs: " + error_text(errno);
         return std::nullopt;
     }
     const std::unique_ptr<ifaddrs, void (*)(ifaddrs*)> owner(list, freeifaddrs);
-    const int probe = socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
-    if (probe < 0) {
-        failure = failure_text("socket", errno);
+    Fd probe(socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0));
+    if (probe.fd < 0) {
+        failure = "socket: " + error_text(errno);
         return std::nullopt;
     }
 
@@ -157,7 +149,7 @@ std::optional<ConnectionInfo> find_connection(const std::string& net_class,
     std::map<int, Link> links;
     for (const ifaddrs* a = list; a; a = a->ifa_next) {
         if (!(a->ifa_flags & IFF_UP)) continue;
-        const int index = link_index(*a, probe);
+        const int index = link_index(*a, probe.fd);
         if (index <= 0) continue;
         Link& link = links[index];
         const int family = a->ifa_addr ? a->ifa_addr->sa_family : AF_UNSPEC;
@@ -165,10 +157,10 @@ std::optional<ConnectionInfo> find_connection(const std::string& net_class,
             if (!link.ipv4) link.ipv4 = a;
         } else if (family != AF_INET6 && link.name.empty()) {
             link.name = a->ifa_name;
-            link.type = link_type(*a, probe);
+            link.type = link_type(*a, probe.fd);
         }
     }
-    close(probe);
+    probe.reset();
 
     // Mobile broadband: a raw-IP link, or any link whose driver calls its
     // device a WWAN one (modems in Ethernet or tun-like mode). Tun VPNs and
@@ -193,7 +185,7 @@ std::optional<ConnectionInfo> find_connection(const std::string& net_class,
                 const std::optional<bool> wwan = says_wwan(net_class + '/' + link.name + "/uevent");
                 if (!wwan) {
                     const int error = errno;
-                    failure = failure_text("uevent of " + link.name, error);
+                    failure = "uevent of " + link.name + ": " + error_text(error);
                     return std::nullopt;
                 }
                 facts.wwan = *wwan;
@@ -247,7 +239,7 @@ void LinuxConnectionSource::watch(std::function<void()> on_change) {
     FNetlink = open_notifications();
     if (FNetlink < 0) {
         qCInfo(lc_detector, "no link notifications, polling once a second only: %s",
-               std::strerror(errno));
+               error_text(errno).c_str());
         return;
     }
     FNotifier = new QSocketNotifier(FNetlink, QSocketNotifier::Read);
@@ -289,7 +281,7 @@ bool LinuxConnectionSource::drain() {
         }
         if (n < 0 && errno != EAGAIN && errno != EWOULDBLOCK) {
             qCInfo(lc_detector, "link notifications stopped, polling once a second only: %s",
-                   std::strerror(errno));
+                   error_text(errno).c_str());
             stop_listening();
         }
         break;

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "instance_channel_linux.h"
 
-#include "error_text.h"
+#include "platform/linux/posix_calls.h"
 #include "platform/log.h"
 
 #include <QDir>
@@ -36,7 +36,7 @@ constexpr int accept_pause_ms = 100;
 bool is_private_folder(const QString& path, QString* why) {
     struct stat st {};
     if (::lstat(QFile::encodeName(path).constData(), &st) != 0) {
-        *why = error_text(errno);
+        *why = QString::fromStdString(error_text(errno));
         return false;
     }
     if (S_ISLNK(st.st_mode)) {
@@ -70,7 +70,7 @@ bool parents_are_safe(const QString& path, const QStringList& homes, QString* wh
         at = cut > 0 ? at.left(cut) : QStringLiteral("/");
         struct stat st {};
         if (::lstat(QFile::encodeName(at).constData(), &st) != 0) {
-            *why = QStringLiteral("%1: %2").arg(at, error_text(errno));
+            *why = QStringLiteral("%1: %2").arg(at, QString::fromStdString(error_text(errno)));
             return false;
         }
         if (st.st_uid != 0 && st.st_uid != ::geteuid()) {
@@ -111,15 +111,11 @@ int connect_to(const QString& path) {
         errno = ENAMETOOLONG;
         return -1;
     }
-    const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
-    if (fd < 0) return -1;
-    if (::connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0) {
-        const int error = errno;
-        ::close(fd);
-        errno = error;
+    Fd fd(::socket(AF_UNIX, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0));
+    if (fd.fd < 0) return -1;
+    if (::connect(fd.fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0)
         return -1;
-    }
-    return fd;
+    return fd.take();
 }
 
 // Messages are a few bytes: one that does not go whole at once means a peer
@@ -218,17 +214,12 @@ bool LinuxInstanceChannel::open(const std::string& name, Receiver receive) {
 
 bool LinuxInstanceChannel::take_lock(int* error) {
     const QByteArray path = QFile::encodeName(FPath + QStringLiteral(".lock"));
-    const int fd = ::open(path.constData(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
-    if (fd < 0) {
+    Fd fd(::open(path.constData(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600));
+    if (fd.fd < 0 || ::flock(fd.fd, LOCK_EX | LOCK_NB) != 0) {
         if (error) *error = errno;
         return false;
     }
-    if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
-        if (error) *error = errno;
-        ::close(fd);
-        return false;
-    }
-    FLockFd = fd;
+    FLockFd = fd.take();
     return true;
 }
 
@@ -267,7 +258,7 @@ bool LinuxInstanceChannel::keep_lock() {
                "The lock %ls was removed and cannot be made again (%ls); this one runs on "
                "without it",
                qUtf16Printable(FPath + QStringLiteral(".lock")),
-               qUtf16Printable(error_text(error)));
+               qUtf16Printable(QString::fromStdString(error_text(error))));
     return false;
 }
 
@@ -353,31 +344,30 @@ void LinuxInstanceChannel::tend() {
 void LinuxInstanceChannel::listen() {
     stop_listening();
     const QByteArray path = QFile::encodeName(FPath);
-    const auto fail = [this](const QString& why, int fd) {
-        if (fd >= 0) ::close(fd);
+    const auto fail = [this](const QString& why) {
         if (why != FListenError)
             qCInfo(lc_instance, "Cannot listen on %ls: %ls", qUtf16Printable(FPath),
                    qUtf16Printable(why));
         FListenError = why;
     };
     sockaddr_un address;
-    if (!address_of(FPath, &address)) return fail(QStringLiteral("the path is too long"), -1);
-    const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
-    if (fd < 0) return fail(error_text(errno), -1);
+    if (!address_of(FPath, &address)) return fail(QStringLiteral("the path is too long"));
+    Fd fd(::socket(AF_UNIX, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0));
+    if (fd.fd < 0) return fail(QString::fromStdString(error_text(errno)));
     // Whatever lies there was left by an instance that no longer holds the
     // lock, or put there by someone else.
     ::unlink(path.constData());
     struct stat st {};
-    if (::bind(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0 ||
-        ::chmod(path.constData(), 0600) != 0 || ::listen(fd, SOMAXCONN) != 0 ||
+    if (::bind(fd.fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0 ||
+        ::chmod(path.constData(), 0600) != 0 || ::listen(fd.fd, SOMAXCONN) != 0 ||
         ::lstat(path.constData(), &st) != 0)
-        return fail(error_text(errno), fd);
-    FListenFd = fd;
+        return fail(QString::fromStdString(error_text(errno)));
+    FListenFd = fd.take();
     FSocketDevice = st.st_dev;
     FSocketInode = st.st_ino;
     FListenError.clear();
     if (FSpare < 0) FSpare = spare_descriptor();
-    FAccept = new QSocketNotifier(fd, QSocketNotifier::Read, this);
+    FAccept = new QSocketNotifier(FListenFd, QSocketNotifier::Read, this);
     connect(FAccept, &QSocketNotifier::activated, this, &LinuxInstanceChannel::accept_newer);
 }
 
@@ -418,7 +408,7 @@ void LinuxInstanceChannel::accept_newer() {
         if (error == EAGAIN || error == EWOULDBLOCK || error == EINTR || error == ECONNABORTED)
             return;
         qCDebug(lc_instance, "Accepting on %ls failed: %ls", qUtf16Printable(FPath),
-                qUtf16Printable(error_text(error)));
+                qUtf16Printable(QString::fromStdString(error_text(error))));
         FAccept->setEnabled(false);
         QTimer::singleShot(accept_pause_ms, FAccept,
                            [notifier = FAccept] { notifier->setEnabled(true); });

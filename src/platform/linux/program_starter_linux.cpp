@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "program_starter_linux.h"
 
-#include "error_text.h"
+#include "platform/linux/posix_calls.h"
 #include "platform/log.h"
 
 #include <QString>
@@ -112,7 +112,8 @@ ChildReaper::ChildReaper() {
     connect(&FSweep, &QTimer::timeout, this, &ChildReaper::sweep);
     FEpoll = ::epoll_create1(EPOLL_CLOEXEC);
     if (FEpoll < 0) {
-        qCInfo(lc_launch) << "children are reaped by the clock:" << error_text(errno);
+        qCInfo(lc_launch) << "children are reaped by the clock:"
+                          << QString::fromStdString(error_text(errno));
         return;
     }
     FEnded = std::make_unique<QSocketNotifier>(FEpoll, QSocketNotifier::Read);
@@ -138,7 +139,8 @@ std::size_t ChildReaper::pending() const {
 
 void ChildReaper::adopt(pid_t pid) {
     if (watch(pid)) return;
-    qCDebug(lc_launch) << "child" << pid << "watched by the clock:" << error_text(errno);
+    qCDebug(lc_launch) << "child" << pid
+                       << "watched by the clock:" << QString::fromStdString(error_text(errno));
     FUnwatched.push_back(pid);
     if (!FSweep.isActive()) FSweep.start();
 }
@@ -241,9 +243,9 @@ bool LinuxProgramStarter::spawn(const std::string& program, const std::vector<st
     posix_spawn_file_actions_destroy(&actions);
     posix_spawnattr_destroy(&attr);
     if (error != 0) {
-        qCInfo(lc_launch).noquote()
-            << "skipped" << log_text(shown_path) << "- cannot be started in"
-            << log_text(start_folder(directory)) << ":" << error_text(error);
+        qCInfo(lc_launch).noquote() << "skipped" << log_text(shown_path) << "- cannot be started in"
+                                    << log_text(start_folder(directory)) << ":"
+                                    << QString::fromStdString(error_text(error));
         return false;
     }
     FReaper.adopt(pid);

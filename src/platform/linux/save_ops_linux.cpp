@@ -1,8 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "platform/linux/save_ops_linux.h"
 
+#include "platform/linux/posix_calls.h"
+
 #include <cerrno>
-#include <cstring>
 #include <fcntl.h>
 #include <filesystem>
 #include <sys/stat.h>
@@ -14,32 +15,8 @@ namespace bkt {
 namespace {
 
 IoResult error(int code, const std::string& what) {
-    return {code, what + ": " + std::strerror(code)};
+    return {code, what + ": " + error_text(code)};
 }
-
-// Closes on every path out.
-struct Fd {
-    int fd;
-    explicit Fd(int f = -1) : fd(f) {}
-    Fd(const Fd&) = delete;
-    Fd& operator=(const Fd&) = delete;
-    ~Fd() { reset(); }
-    void reset(int f = -1) {
-        if (fd >= 0) ::close(fd);
-        fd = f;
-    }
-    int take() {
-        const int f = fd;
-        fd = -1;
-        return f;
-    }
-    // The close of a written file can report the write's failure.
-    int release() {
-        const int rc = ::close(fd);
-        fd = -1;
-        return rc;
-    }
-};
 
 const char* kind_of(mode_t mode) {
     if (S_ISDIR(mode)) return "a directory";

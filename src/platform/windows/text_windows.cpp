@@ -8,7 +8,7 @@
 namespace bkt {
 
 std::wstring wide_text(std::string_view stored) {
-    const std::string utf8 = is_utf8(stored) ? std::string(stored) : windows1250_to_utf8(stored);
+    const std::string utf8 = display_text(stored);
     if (utf8.empty()) return {};
     const int size = static_cast<int>(utf8.size());
     const int length = MultiByteToWideChar(CP_UTF8, 0, utf8.data(), size, nullptr, 0);
