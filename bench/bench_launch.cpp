@@ -7,8 +7,8 @@
 #include "forms/u_main.h"
 #include "netlab.h"
 #include "platform/linux/connection_source_linux.h"
+#include "platform/linux/file_ops_linux.h"
 #include "platform/linux/program_starter_linux.h"
-#include "platform/linux/save_ops_linux.h"
 
 #include <QApplication>
 #include <QDir>
@@ -112,7 +112,7 @@ int main(int argc, char* argv[]) {
 
     bkt::Services services;
     services.source = std::make_unique<bkt::LinuxConnectionSource>();
-    services.save_ops = std::make_unique<bkt::LinuxSaveOps>();
+    services.file_ops = std::make_unique<bkt::LinuxFileOps>();
     auto timed = std::make_unique<TimedStarter>();
     TimedStarter* starter = timed.get();
     services.starter = std::move(timed);

@@ -3,7 +3,7 @@
 // how much CPU time the splash wait uses.
 #include "core/inifile.h"
 #include "forms/u_splash.h"
-#include "platform/linux/save_ops_linux.h"
+#include "platform/linux/file_ops_linux.h"
 
 #include <QApplication>
 #include <QTemporaryDir>
@@ -41,7 +41,7 @@ int main(int argc, char** argv) {
     QApplication app(argc, argv);
     QTemporaryDir dir;
     const std::string file = dir.filePath("bkt.ini").toStdString();
-    bkt::LinuxSaveOps disk;
+    bkt::LinuxFileOps disk;
 
     bkt::ProgramTable table;
     for (int i = 0; i < MAX_PRGS; ++i)

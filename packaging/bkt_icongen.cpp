@@ -2,7 +2,7 @@
 // Writes the program's icon into an icon theme tree, one PNG per size, from the
 // same drawing code as the tray icon, so the two never drift apart.
 //   bkt_icongen OUTDIR SIZE...   writes OUTDIR/SIZExSIZE/apps/bkt.png
-#include "components/radar.h"
+#include "pictures/radar.h"
 
 #include <QDir>
 #include <QImage>

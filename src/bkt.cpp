@@ -1,11 +1,11 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // Bokarti: starts the user's programs when a dial-up connection comes up.
+#include "app/application.h"
 #include "components/Singl_d3.h"
 #include "core/monotonic_clock.h"
 #include "forms/application_setup.h"
 #include "forms/u_main.h"
 #include "forms/u_splash.h"
-#include "platform/application.h"
 #include "platform/desktop_session.h"
 #include "platform/services.h"
 #include "version.h"

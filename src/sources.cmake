@@ -18,13 +18,15 @@ set(bkt_core_sources
 # Standard C++ as well: the settings file's calls on disk, which the fuzzer
 # (tests/fuzz) builds together with the core.
 set(bkt_linux_file_sources
-  platform/linux/save_ops_linux.cpp
+  platform/linux/file_ops_linux.cpp
 )
 
 set(bkt_linux_sources
   platform/linux/connection_source_linux.cpp
   platform/linux/program_starter_linux.cpp
+  platform/linux/child_reaper_linux.cpp
   platform/linux/instance_channel_linux.cpp
+  platform/linux/runtime_folder_linux.cpp
   platform/linux/services_linux.cpp
   platform/linux/tray_watch_linux.cpp
   ${bkt_linux_file_sources}
@@ -35,7 +37,7 @@ set(bkt_windows_sources
   platform/windows/connection_source_windows.cpp
   platform/windows/program_starter_windows.cpp
   platform/windows/services_windows.cpp
-  platform/windows/save_ops_windows.cpp
+  platform/windows/file_ops_windows.cpp
   platform/windows/desktop_session_windows.cpp
   platform/windows/instance_channel_windows.cpp
   platform/windows/text_windows.cpp

@@ -2,9 +2,9 @@
 #include "BrowseFolder.h"
 
 #include "core/pathrules.h"
-#include "form_style.h"
 #include "platform/services.h"
-#include "screen_centre.h"
+#include "widgets/form_style.h"
+#include "widgets/screen_centre.h"
 
 #include <QAbstractFileIconProvider>
 #include <QApplication>

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "CoolTrayIcon.h"
 
-#include "platform/log.h"
+#include "app/log.h"
 #include "platform/services.h"
 #include "platform/tray_watch.h"
 

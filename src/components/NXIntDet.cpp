@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "NXIntDet.h"
 
-#include "platform/application.h"
-#include "platform/log.h"
+#include "app/application.h"
+#include "app/log.h"
 
 #include <QPointer>
 #include <exception>

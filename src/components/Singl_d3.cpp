@@ -1,9 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "Singl_d3.h"
 
-#include "platform/application.h"
+#include "app/application.h"
+#include "app/log.h"
 #include "platform/desktop_session.h"
-#include "platform/log.h"
 
 #include <QApplication>
 #include <QEventLoop>

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "URLLabel.h"
 
-#include "accessibility.h"
+#include "widgets/accessibility.h"
 
 #include <QApplication>
 #include <QDesktopServices>

@@ -118,7 +118,7 @@ std::string skipped_lines(std::size_t length) {
 // is taken before the first byte changes, and until the final cut the file
 // is never shorter than before, so a crash between write and cut leaves the
 // whole new list followed by comment lines, never by old entries.
-IniResult write_in_place(SaveOps& ops, const FileFacts& old, const std::string& bytes) {
+IniResult write_in_place(FileOps& ops, const FileFacts& old, const std::string& bytes) {
     std::uint64_t size = 0;
     const IoResult opened = ops.open_in_place(old, size);
     if (!opened.ok()) return failed(opened.reason);
@@ -136,7 +136,7 @@ IniResult write_in_place(SaveOps& ops, const FileFacts& old, const std::string& 
 
 } // namespace
 
-std::string SaveOps::temp_name(const std::string& base, unsigned) {
+std::string FileOps::temp_name(const std::string& base, unsigned) {
     static const char letters[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
     thread_local std::mt19937 random{std::random_device{}()};
     std::uniform_int_distribution<std::size_t> pick(0, sizeof letters - 2);
@@ -166,7 +166,7 @@ std::string ini_format(const ProgramTable& table, const IniOptions& options) {
 }
 
 IniResult ini_load_file(const std::string& path, ProgramTable& table, IniOptions& options,
-                        SaveOps& ops) {
+                        FileOps& ops) {
     try {
         std::string bytes;
         const IoResult read = ops.read_file(path, ini_size_limit, bytes);
@@ -181,10 +181,10 @@ IniResult ini_load_file(const std::string& path, ProgramTable& table, IniOptions
 }
 
 IniResult ini_save_file(const std::string& path, const ProgramTable& table,
-                        const IniOptions& options, SaveOps& ops) {
+                        const IniOptions& options, FileOps& ops) {
     // Every way out lets go of the folder.
     struct Release {
-        SaveOps& ops;
+        FileOps& ops;
         ~Release() { ops.release_folder(); }
     } release{ops};
     try {
@@ -227,7 +227,7 @@ IniResult ini_save_file(const std::string& path, const ProgramTable& table,
     }
 }
 
-SettingsFile::SettingsFile(std::string path, std::string starting_list, SaveOps* ops)
+SettingsFile::SettingsFile(std::string path, std::string starting_list, FileOps* ops)
     : FPath(std::move(path)), FStartingList(std::move(starting_list)), FOps(ops) {}
 
 IniResult SettingsFile::load(ProgramTable& table, IniOptions& options) {

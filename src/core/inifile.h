@@ -47,9 +47,9 @@ struct FileFacts {
 // replaces from `hold_folder` to `release_folder`, and every step between
 // works in that folder by name, so a folder of the path that is swapped
 // meanwhile redirects nothing.
-class SaveOps {
+class FileOps {
 public:
-    virtual ~SaveOps() = default;
+    virtual ~FileOps() = default;
     // The whole file, never blocking: ENOENT when it is missing; a failure when it is
     // not a regular file, larger than `limit` or not readable to its end.
     virtual IoResult read_file(const std::string& path, std::size_t limit, std::string& bytes) = 0;
@@ -103,9 +103,9 @@ std::string ini_format(const ProgramTable& table, const IniOptions& options);
 // complete, or whose text the next load would refuse as too large, leaves the
 // previous file as it was.
 IniResult ini_load_file(const std::string& path, ProgramTable& table, IniOptions& options,
-                        SaveOps& ops);
+                        FileOps& ops);
 IniResult ini_save_file(const std::string& path, const ProgramTable& table,
-                        const IniOptions& options, SaveOps& ops);
+                        const IniOptions& options, FileOps& ops);
 
 // The settings file of one run. When it exists but could not be read, no save
 // of the run replaces it: the list in it may still be the user's only copy.
@@ -114,7 +114,7 @@ public:
     // `starting_list` is read instead while `path` does not exist yet. Without
     // `ops` there is no file: nothing is read and nothing saved.
     explicit SettingsFile(std::string path = {}, std::string starting_list = {},
-                          SaveOps* ops = nullptr);
+                          FileOps* ops = nullptr);
 
     IniResult load(ProgramTable& table, IniOptions& options);
     IniResult save(const ProgramTable& table, const IniOptions& options);
@@ -128,7 +128,7 @@ private:
     std::string FPath;
     std::string FStartingList;
     std::string FReadFrom;
-    SaveOps* FOps;
+    FileOps* FOps;
     bool FKeep = false;
 };
 

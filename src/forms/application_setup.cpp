@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "application_setup.h"
 
-#include "components/accessibility.h"
-#include "components/radar.h"
+#include "pictures/radar.h"
+#include "widgets/accessibility.h"
 
 #include <QApplication>
 #include <QLibraryInfo>

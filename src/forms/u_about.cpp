@@ -4,12 +4,12 @@
 
 #include "about_info.h"
 #include "components/URLLabel.h"
-#include "components/button_pictures.h"
-#include "components/form_style.h"
-#include "components/key_preview.h"
-#include "components/radar.h"
-#include "components/screen_centre.h"
+#include "pictures/button_pictures.h"
+#include "pictures/radar.h"
 #include "version.h"
+#include "widgets/form_style.h"
+#include "widgets/key_preview.h"
+#include "widgets/screen_centre.h"
 
 #include <QApplication>
 #include <QCloseEvent>

@@ -2,11 +2,11 @@
 #include "u_main.h"
 #include "ui_u_main.h"
 
-#include "components/radar.h"
+#include "app/application.h"
+#include "app/log.h"
 #include "core/startup.h"
-#include "platform/application.h"
+#include "pictures/radar.h"
 #include "platform/desktop_session.h"
-#include "platform/log.h"
 #include "u_about.h"
 #include "u_programs.h"
 #include "u_splash.h"
@@ -76,7 +76,7 @@ void Tmain::initialize() {
     ui->pm_animeted_trayicon->setChecked(true);
     exe_dir = FServices.exe_dir;
     ini_path = FServices.settings_path;
-    FSettings = bkt::SettingsFile(ini_path, FServices.starting_list, FServices.save_ops.get());
+    FSettings = bkt::SettingsFile(ini_path, FServices.starting_list, FServices.file_ops.get());
     ini_load();
     apply_animation_rule();
 }

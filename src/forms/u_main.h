@@ -3,10 +3,10 @@
 // connection detector, the single-instance guard, the options and the launcher.
 #pragma once
 
+#include "app/launch_queue.h"
 #include "components/CoolTrayIcon.h"
 #include "components/NXIntDet.h"
 #include "components/Singl_d3.h"
-#include "components/launch_queue.h"
 #include "core/inifile.h"
 #include "core/prgtable.h"
 #include "platform/services.h"

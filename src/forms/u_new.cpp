@@ -3,12 +3,12 @@
 #include "ui_u_new.h"
 
 #include "components/BrowseFolder.h"
-#include "components/button_pictures.h"
-#include "components/form_style.h"
-#include "components/key_preview.h"
 #include "core/codepage.h"
 #include "core/pathrules.h"
+#include "pictures/button_pictures.h"
 #include "platform/services.h"
+#include "widgets/form_style.h"
+#include "widgets/key_preview.h"
 
 #include <QAbstractItemView>
 #include <QCompleter>

@@ -2,14 +2,14 @@
 #include "u_programs.h"
 #include "ui_u_programs.h"
 
-#include "components/accessibility.h"
-#include "components/button_pictures.h"
-#include "components/form_style.h"
-#include "components/key_preview.h"
-#include "components/screen_centre.h"
 #include "core/codepage.h"
 #include "core/inifile.h"
+#include "pictures/button_pictures.h"
 #include "u_new.h"
+#include "widgets/accessibility.h"
+#include "widgets/form_style.h"
+#include "widgets/key_preview.h"
+#include "widgets/screen_centre.h"
 
 #include <QKeyEvent>
 #include <QLabel>

@@ -2,10 +2,10 @@
 #include "u_splash.h"
 #include "ui_u_splash.h"
 
-#include "components/key_preview.h"
-#include "components/radar.h"
-#include "components/screen_centre.h"
 #include "core/startup.h"
+#include "pictures/radar.h"
+#include "widgets/key_preview.h"
+#include "widgets/screen_centre.h"
 
 #include <QCloseEvent>
 #include <QCoreApplication>

@@ -28,7 +28,7 @@ struct Services {
     // The single-instance guard's channel; none reaches no other instance.
     std::unique_ptr<InstanceChannel> channel;
     // How the settings file is read and saved; none keeps no settings file.
-    std::unique_ptr<SaveOps> save_ops;
+    std::unique_ptr<FileOps> file_ops;
     // Tells the tray icon when a notification area comes; none where the
     // system always has one.
     std::unique_ptr<TrayWatch> tray_watch;

@@ -1,9 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
+#include "app/application.h"
 #include "category_log.h"
 #include "components/Singl_d3.h"
 #include "fakes.h"
 #include "forms/u_main.h"
-#include "platform/application.h"
 
 #include <QTest>
 #include <QWidget>

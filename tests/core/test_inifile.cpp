@@ -4,11 +4,11 @@
 
 #include <QCoreApplication>
 #ifdef _WIN32
-#include "platform/windows/save_ops_windows.h"
-using DiskOps = bkt::WindowsSaveOps;
+#include "platform/windows/file_ops_windows.h"
+using DiskOps = bkt::WindowsFileOps;
 #else
-#include "platform/linux/save_ops_linux.h"
-using DiskOps = bkt::LinuxSaveOps;
+#include "platform/linux/file_ops_linux.h"
+using DiskOps = bkt::LinuxFileOps;
 #endif
 
 #include <cerrno>
@@ -90,7 +90,7 @@ struct FaultySave : DiskOps {
 };
 
 // A save on no disk: it logs each step, and each step fails on request.
-struct StepLog : bkt::SaveOps {
+struct StepLog : bkt::FileOps {
     std::uint64_t old_size = 0;
     std::string fails;       // the steps that fail, by name
     int name_max = 255;      // longer temporary names fail as too long

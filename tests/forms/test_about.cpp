@@ -1,4 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
+#include "app/application.h"
 #include "components/URLLabel.h"
 #include "fakes.h"
 #include "form_parts.h"
@@ -6,7 +7,6 @@
 #include "forms/u_about.h"
 #include "forms/u_main.h"
 #include "layout.h"
-#include "platform/application.h"
 #include "version.h"
 
 #include <QAccessible>

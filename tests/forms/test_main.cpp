@@ -1,12 +1,12 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "components/key_preview.h"
+#include "app/application.h"
 #include "fakes.h"
 #include "files.h"
 #include "form_parts.h"
 #include "forms/u_main.h"
 #include "forms/u_splash.h"
-#include "platform/application.h"
 #include "version.h"
+#include "widgets/key_preview.h"
 
 #include <QDialog>
 #include <QLineEdit>

@@ -1,14 +1,14 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
+#include "app/application.h"
 #include "components/BrowseFolder.h"
-#include "components/accessibility.h"
 #include "core/inifile.h"
 #include "form_parts.h"
 #include "forms/u_new.h"
 #include "forms/u_programs.h"
 #include "layout.h"
 #include "modal.h"
-#include "platform/application.h"
 #include "program_table.h"
+#include "widgets/accessibility.h"
 
 #include <QAccessible>
 #include <QApplication>

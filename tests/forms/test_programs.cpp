@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "components/picture_button.h"
+#include "app/application.h"
 #include "fakes.h"
 #include "files.h"
 #include "form_parts.h"
@@ -8,8 +8,8 @@
 #include "forms/u_programs.h"
 #include "layout.h"
 #include "modal.h"
-#include "platform/application.h"
 #include "program_table.h"
+#include "widgets/picture_button.h"
 
 #include <QAccessible>
 #include <QApplication>

@@ -2,7 +2,7 @@
 // libFuzzer target for the settings file: any bytes read from disk, saved and
 // read back, give the same list, and the written form is stable.
 #include "core/inifile.h"
-#include "platform/linux/save_ops_linux.h"
+#include "platform/linux/file_ops_linux.h"
 
 #include <cstdint>
 #include <cstdio>
@@ -30,7 +30,7 @@ struct List {
     }
 };
 
-bkt::LinuxSaveOps disk;
+bkt::LinuxFileOps disk;
 
 void fail(const char* what) {
     std::fprintf(stderr, "settings file fuzz: %s\n", what);

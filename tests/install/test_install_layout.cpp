@@ -2,8 +2,8 @@
 // Checks an installed tree (a DESTDIR copy of `cmake --install`): the theme
 // icons are the program's own radar at each size, and the program finds the
 // help document where the install put it, with the topic that F1 opens.
-#include "components/radar.h"
 #include "core/help.h"
+#include "pictures/radar.h"
 #include "version.h"
 
 #include <QDir>

@@ -6,7 +6,7 @@
 #include "core/help.h"
 #include "core/instance_message.h"
 #include "core/launch.h"
-#include "platform/linux/save_ops_linux.h"
+#include "platform/linux/file_ops_linux.h"
 #include "platform/services.h"
 
 #include <QTemporaryDir>
@@ -86,7 +86,7 @@ struct MainFixture {
         s.starter = std::move(st);
         s.help = std::move(h);
         s.channel = std::move(ch);
-        s.save_ops = std::make_unique<bkt::LinuxSaveOps>();
+        s.file_ops = std::make_unique<bkt::LinuxFileOps>();
         s.tray_watch = bkt::platform_tray_watch();
         s.exe_dir = folder();
         s.settings_path = ini();

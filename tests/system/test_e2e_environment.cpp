@@ -7,8 +7,8 @@
 #include "forms/u_main.h"
 #include "netlab.h"
 #include "platform/linux/connection_source_linux.h"
+#include "platform/linux/file_ops_linux.h"
 #include "platform/linux/program_starter_linux.h"
-#include "platform/linux/save_ops_linux.h"
 
 #include <QApplication>
 #include <QDir>
@@ -33,7 +33,7 @@ class TestE2EEnvironment : public QObject {
         bkt::Services s;
         s.source = std::make_unique<bkt::LinuxConnectionSource>();
         s.starter = std::make_unique<bkt::LinuxProgramStarter>();
-        s.save_ops = std::make_unique<bkt::LinuxSaveOps>();
+        s.file_ops = std::make_unique<bkt::LinuxFileOps>();
         s.tray_watch = bkt::platform_tray_watch();
         s.exe_dir = FBase.path().toStdString() + "/";
         s.settings_path = s.exe_dir + "bkt.ini";

@@ -4,7 +4,7 @@
 // on its tray backend once per process, so each function runs in a process
 // of its own (see tests/CMakeLists.txt).
 #include "components/CoolTrayIcon.h"
-#include "components/radar.h"
+#include "pictures/radar.h"
 #include "platform/services.h"
 #include "session.h"
 

@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "connection_source_linux.h"
 
+#include "app/log.h"
 #include "platform/linux/posix_calls.h"
-#include "platform/log.h"
 
 #include <QSocketNotifier>
 #include <arpa/inet.h>

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "platform/desktop_session.h"
 
-#include "platform/log.h"
+#include "app/log.h"
 
 #include <QDBusConnection>
 #include <QDBusMessage>

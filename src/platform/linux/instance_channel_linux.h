@@ -2,6 +2,7 @@
 #pragma once
 
 #include "core/instance_message.h"
+#include "platform/linux/runtime_folder_linux.h"
 
 #include <QByteArray>
 #include <QElapsedTimer>
@@ -104,10 +105,5 @@ private:
     QTimer FRetry; // reaching the older instance again
     QTimer FTend;  // once a second: the lock and socket while holding, else the lock
 };
-
-// $XDG_RUNTIME_DIR when it is a folder of the user's closed to others, else a
-// folder "bkt" of the same kind in the user's cache folder, made when missing,
-// on a path that no other user can change. Empty when neither is usable.
-QString private_runtime_folder();
 
 } // namespace bkt

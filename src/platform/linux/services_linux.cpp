@@ -1,11 +1,11 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "platform/services.h"
 
-#include "platform/help_viewer.h"
+#include "app/help_viewer.h"
 #include "platform/linux/connection_source_linux.h"
+#include "platform/linux/file_ops_linux.h"
 #include "platform/linux/instance_channel_linux.h"
 #include "platform/linux/program_starter_linux.h"
-#include "platform/linux/save_ops_linux.h"
 #include "platform/linux/tray_watch_linux.h"
 
 #include "core/startup.h"
@@ -28,7 +28,7 @@ Services platform_services() {
     s.starter = std::make_unique<LinuxProgramStarter>();
     s.help = std::make_unique<DesktopHelpViewer>();
     s.channel = platform_instance_channel();
-    s.save_ops = std::make_unique<LinuxSaveOps>();
+    s.file_ops = std::make_unique<LinuxFileOps>();
     s.tray_watch = platform_tray_watch();
     s.exe_dir = QCoreApplication::applicationDirPath().toStdString() + "/";
     const bool writable = QFileInfo(QString::fromStdString(s.exe_dir)).isWritable();

@@ -3,7 +3,7 @@
 // a buffer choice to make.
 #include "platform/desktop_session.h"
 
-#include "platform/log.h"
+#include "app/log.h"
 
 #include <QWidget>
 #include <windows.h>

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "platform/windows/instance_channel_windows.h"
 
-#include "platform/log.h"
+#include "app/log.h"
 #include "platform/windows/text_windows.h"
 
 #include <algorithm>

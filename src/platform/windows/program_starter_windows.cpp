@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "program_starter_windows.h"
 
+#include "app/log.h"
 #include "core/codepage.h"
-#include "platform/log.h"
 #include "platform/windows/text_windows.h"
 
 #include <QString>

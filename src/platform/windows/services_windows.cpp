@@ -1,11 +1,11 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "platform/services.h"
 
-#include "platform/help_viewer.h"
+#include "app/help_viewer.h"
 #include "platform/windows/connection_source_windows.h"
+#include "platform/windows/file_ops_windows.h"
 #include "platform/windows/instance_channel_windows.h"
 #include "platform/windows/program_starter_windows.h"
-#include "platform/windows/save_ops_windows.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -22,7 +22,7 @@ Services platform_services() {
     s.starter = std::make_unique<WindowsProgramStarter>();
     s.help = std::make_unique<DesktopHelpViewer>();
     s.channel = platform_instance_channel();
-    s.save_ops = std::make_unique<WindowsSaveOps>();
+    s.file_ops = std::make_unique<WindowsFileOps>();
     s.exe_dir = QDir::toNativeSeparators(QCoreApplication::applicationDirPath()).toStdString();
     if (s.exe_dir.empty() || s.exe_dir.back() != '\\') s.exe_dir += '\\';
     // Beside the executable, installed or not.

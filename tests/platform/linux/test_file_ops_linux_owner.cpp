@@ -4,7 +4,7 @@
 // a small full file system in a mount namespace of the test's own.
 #include "byte_files.h"
 #include "core/inifile.h"
-#include "platform/linux/save_ops_linux.h"
+#include "platform/linux/file_ops_linux.h"
 
 #include <QTemporaryDir>
 #include <QTest>
@@ -24,7 +24,7 @@ namespace {
 
 using Outcome = bkt::IniResult::Outcome;
 
-bkt::LinuxSaveOps disk;
+bkt::LinuxFileOps disk;
 
 uid_t other_uid = 0;
 gid_t other_gid = 0;
@@ -57,7 +57,7 @@ std::uintmax_t fs_free(const std::string& dir) {
 
 } // namespace
 
-class TestSettingsFileOwner : public QObject {
+class TestFileOpsLinuxOwner : public QObject {
     Q_OBJECT
 
     QTemporaryDir tmp;
@@ -196,8 +196,8 @@ int main(int argc, char* argv[]) {
     }
     other_uid = nobody->pw_uid;
     other_gid = nobody->pw_gid;
-    TestSettingsFileOwner test;
+    TestFileOpsLinuxOwner test;
     return QTest::qExec(&test, argc, argv);
 }
 
-#include "test_settings_file_owner.moc"
+#include "test_file_ops_linux_owner.moc"

@@ -4,7 +4,7 @@
 #include "byte_files.h"
 #include "core/inifile.h"
 #include "core/startup.h"
-#include "platform/linux/save_ops_linux.h"
+#include "platform/linux/file_ops_linux.h"
 
 #include <QTemporaryDir>
 #include <QTest>
@@ -41,7 +41,7 @@ struct Saved {
 };
 
 // Ends the chosen step the way a failing system would; the rest is real.
-struct FaultyOps : bkt::LinuxSaveOps {
+struct FaultyOps : bkt::LinuxFileOps {
     enum class Fault {
         None,
         Denied,
@@ -71,28 +71,28 @@ struct FaultyOps : bkt::LinuxSaveOps {
         case Fault::ReadThrows:
             throw std::runtime_error("read blew up");
         default:
-            return LinuxSaveOps::read_file(path, limit, bytes);
+            return LinuxFileOps::read_file(path, limit, bytes);
         }
     }
     std::string temp_name(const std::string& target, unsigned attempt) override {
-        if (names.empty()) return SaveOps::temp_name(target, attempt);
+        if (names.empty()) return FileOps::temp_name(target, attempt);
         return names[std::min<std::size_t>(attempt, names.size() - 1)];
     }
     bkt::IoResult write_new_file(const std::string& path, std::string_view bytes,
                                  const bkt::FileFacts& old) override {
         if (fault == Fault::CreateDenied) return {EACCES, "create: Permission denied"};
         if (fault == Fault::DiskFull) {
-            LinuxSaveOps::write_new_file(path, bytes.substr(0, 5), old);
+            LinuxFileOps::write_new_file(path, bytes.substr(0, 5), old);
             return {ENOSPC, "write: No space left on device"};
         }
         if (fault == Fault::WriteThrows) throw std::bad_alloc();
-        return LinuxSaveOps::write_new_file(path, bytes, old);
+        return LinuxFileOps::write_new_file(path, bytes, old);
     }
 };
 
 // Real steps, with a hook that plays the attacker just before one of them,
 // and a folder that refuses temporary files on request.
-struct HookedOps : bkt::LinuxSaveOps {
+struct HookedOps : bkt::LinuxFileOps {
     std::string before; // "create", "rename", "open" or "cut"
     std::function<void()> hook;
     bool refuse_new_files = false;
@@ -105,21 +105,21 @@ struct HookedOps : bkt::LinuxSaveOps {
                                  const bkt::FileFacts& old) override {
         at("create");
         if (refuse_new_files) return {EACCES, "create: Permission denied"};
-        return LinuxSaveOps::write_new_file(name, bytes, old);
+        return LinuxFileOps::write_new_file(name, bytes, old);
     }
     bkt::IoResult rename_file(const std::string& from, const std::string& to) override {
         at("rename");
-        return LinuxSaveOps::rename_file(from, to);
+        return LinuxFileOps::rename_file(from, to);
     }
     bkt::IoResult open_in_place(const bkt::FileFacts& checked, std::uint64_t& size) override {
         at("open");
-        return LinuxSaveOps::open_in_place(checked, size);
+        return LinuxFileOps::open_in_place(checked, size);
     }
     // A crash here leaves the file as the write left it.
     bkt::IoResult cut(std::uint64_t length) override {
         at("cut");
         if (crash_at_cut) return {EIO, "killed"};
-        return LinuxSaveOps::cut(length);
+        return LinuxFileOps::cut(length);
     }
 };
 
@@ -140,7 +140,7 @@ bkt::ProgramTable first(const Table& t, int n) {
 
 using Outcome = bkt::IniResult::Outcome;
 
-bkt::LinuxSaveOps disk;
+bkt::LinuxFileOps disk;
 
 std::size_t entries_in(const std::string& dir) {
     return static_cast<std::size_t>(
@@ -151,7 +151,7 @@ std::size_t entries_in(const std::string& dir) {
 
 Q_DECLARE_METATYPE(FaultyOps::Fault)
 
-class TestSettingsFile : public QObject {
+class TestFileOpsLinux : public QObject {
     Q_OBJECT
 
     QTemporaryDir tmp;
@@ -511,7 +511,7 @@ private slots:
     }
 
     void temporary_names_are_hidden_and_unforeseeable() {
-        bkt::LinuxSaveOps ops;
+        bkt::LinuxFileOps ops;
         const std::string a = ops.temp_name("bkt.ini", 0);
         const std::string b = ops.temp_name("bkt.ini", 0);
         QVERIFY(a.rfind(".bkt.ini.", 0) == 0);
@@ -609,5 +609,5 @@ private slots:
     }
 };
 
-QTEST_APPLESS_MAIN(TestSettingsFile)
-#include "test_settings_file.moc"
+QTEST_APPLESS_MAIN(TestFileOpsLinux)
+#include "test_file_ops_linux.moc"

@@ -1,10 +1,10 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The launcher of the main window over a fake starter and a fake source.
+#include "app/application.h"
 #include "category_log.h"
 #include "fakes.h"
 #include "form_parts.h"
 #include "forms/u_main.h"
-#include "platform/application.h"
 
 #include <QElapsedTimer>
 #include <QFile>
@@ -56,7 +56,7 @@ QByteArray file_text(const std::string& path) {
 
 } // namespace
 
-class TestLauncher : public QObject {
+class TestLaunchQueue : public QObject {
     Q_OBJECT
 
 private slots:
@@ -315,5 +315,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestLauncher)
-#include "test_launcher.moc"
+QTEST_MAIN(TestLaunchQueue)
+#include "test_launch_queue.moc"

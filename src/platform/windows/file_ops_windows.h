@@ -1,18 +1,19 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// The settings file's reads and saves through the POSIX file calls, a save's
-// steps relative to the folder descriptor it holds.
+// The settings file's reads and saves through the Win32 file calls. A save
+// holds its folder open without sharing deletion, so it cannot be renamed
+// away while the save works in it by name.
 #pragma once
 
 #include "core/inifile.h"
 
 namespace bkt {
 
-class LinuxSaveOps : public SaveOps {
+class WindowsFileOps : public FileOps {
 public:
-    LinuxSaveOps() = default;
-    LinuxSaveOps(const LinuxSaveOps&) = delete;
-    LinuxSaveOps& operator=(const LinuxSaveOps&) = delete;
-    ~LinuxSaveOps() override;
+    WindowsFileOps() = default;
+    WindowsFileOps(const WindowsFileOps&) = delete;
+    WindowsFileOps& operator=(const WindowsFileOps&) = delete;
+    ~WindowsFileOps() override;
 
     IoResult read_file(const std::string& path, std::size_t limit, std::string& bytes) override;
     IoResult hold_folder(const std::string& path, FileFacts& facts) override;
@@ -27,8 +28,10 @@ public:
     void release_folder() override;
 
 private:
-    int FFolder = -1;
-    int FFile = -1;
+    // Windows handles, kept as pointers so that this header needs no <windows.h>.
+    void* FFolder = nullptr;
+    void* FFile = nullptr;
+    std::string FFolderPath; // with its separator
     std::string FFilePath;
 };
 

@@ -2,8 +2,8 @@
 // The program's pictures: tray frames drawn at the size asked for, the
 // splash picture drawn at build time, and the button pictures and tick boxes
 // drawn for the device pixel ratio.
-#include "components/button_pictures.h"
-#include "components/radar.h"
+#include "pictures/button_pictures.h"
+#include "pictures/radar.h"
 
 #include <QApplication>
 #include <QPainter>

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "platform/windows/save_ops_windows.h"
+#include "platform/windows/file_ops_windows.h"
 
 #include "platform/windows/text_windows.h"
 
@@ -82,11 +82,11 @@ bool is_separator(char c) {
 
 } // namespace
 
-WindowsSaveOps::~WindowsSaveOps() {
+WindowsFileOps::~WindowsFileOps() {
     release_folder();
 }
 
-IoResult WindowsSaveOps::read_file(const std::string& path, std::size_t limit, std::string& bytes) {
+IoResult WindowsFileOps::read_file(const std::string& path, std::size_t limit, std::string& bytes) {
     const DWORD attributes = GetFileAttributesW(wide_text(path).c_str());
     if (attributes == INVALID_FILE_ATTRIBUTES) return error("open " + path);
     if (attributes & FILE_ATTRIBUTE_DIRECTORY) return {EINVAL, path + " is a directory"};
@@ -111,7 +111,7 @@ IoResult WindowsSaveOps::read_file(const std::string& path, std::size_t limit, s
     }
 }
 
-IoResult WindowsSaveOps::hold_folder(const std::string& path, FileFacts& facts) {
+IoResult WindowsFileOps::hold_folder(const std::string& path, FileFacts& facts) {
     release_folder();
     std::error_code ec;
     const std::filesystem::path file(wide_text(path));
@@ -154,7 +154,7 @@ IoResult WindowsSaveOps::hold_folder(const std::string& path, FileFacts& facts) 
     return {};
 }
 
-IoResult WindowsSaveOps::write_new_file(const std::string& name, std::string_view bytes,
+IoResult WindowsFileOps::write_new_file(const std::string& name, std::string_view bytes,
                                         const FileFacts&) {
     const std::string at = FFolderPath + name;
     // The new file takes the folder's access rules, as the old one did.
@@ -164,7 +164,7 @@ IoResult WindowsSaveOps::write_new_file(const std::string& name, std::string_vie
     return write_all(file.h, bytes, at);
 }
 
-IoResult WindowsSaveOps::rename_file(const std::string& from, const std::string& to) {
+IoResult WindowsFileOps::rename_file(const std::string& from, const std::string& to) {
     const std::string source = FFolderPath + from;
     const std::string target = FFolderPath + to;
     if (!MoveFileExW(wide_text(source).c_str(), wide_text(target).c_str(),
@@ -173,11 +173,11 @@ IoResult WindowsSaveOps::rename_file(const std::string& from, const std::string&
     return {};
 }
 
-void WindowsSaveOps::remove_file(const std::string& name) {
+void WindowsFileOps::remove_file(const std::string& name) {
     DeleteFileW(wide_text(FFolderPath + name).c_str());
 }
 
-IoResult WindowsSaveOps::open_in_place(const FileFacts& checked, std::uint64_t& size) {
+IoResult WindowsFileOps::open_in_place(const FileFacts& checked, std::uint64_t& size) {
     Handle file(CreateFileW(wide_text(checked.path).c_str(), GENERIC_WRITE, FILE_SHARE_READ,
                             nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
     if (!file.valid()) return error("open " + checked.path + " for writing");
@@ -194,7 +194,7 @@ IoResult WindowsSaveOps::open_in_place(const FileFacts& checked, std::uint64_t& 
     return {};
 }
 
-IoResult WindowsSaveOps::reserve(std::uint64_t length) {
+IoResult WindowsFileOps::reserve(std::uint64_t length) {
     // The room is taken without moving the end of the file.
     FILE_ALLOCATION_INFO room{};
     room.AllocationSize.QuadPart = static_cast<LONGLONG>(length);
@@ -203,11 +203,11 @@ IoResult WindowsSaveOps::reserve(std::uint64_t length) {
     return {};
 }
 
-IoResult WindowsSaveOps::overwrite(std::string_view bytes) {
+IoResult WindowsFileOps::overwrite(std::string_view bytes) {
     return write_all(FFile, bytes, FFilePath);
 }
 
-IoResult WindowsSaveOps::cut(std::uint64_t length) {
+IoResult WindowsFileOps::cut(std::uint64_t length) {
     LARGE_INTEGER end{};
     end.QuadPart = static_cast<LONGLONG>(length);
     if (!SetFilePointerEx(FFile, end, nullptr, FILE_BEGIN) || !SetEndOfFile(FFile))
@@ -216,7 +216,7 @@ IoResult WindowsSaveOps::cut(std::uint64_t length) {
     return {};
 }
 
-void WindowsSaveOps::release_folder() {
+void WindowsFileOps::release_folder() {
     if (FFile) CloseHandle(FFile);
     if (FFolder) CloseHandle(FFolder);
     FFile = nullptr;

@@ -1,19 +1,18 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// The settings file's reads and saves through the Win32 file calls. A save
-// holds its folder open without sharing deletion, so it cannot be renamed
-// away while the save works in it by name.
+// The settings file's reads and saves through the POSIX file calls, a save's
+// steps relative to the folder descriptor it holds.
 #pragma once
 
 #include "core/inifile.h"
 
 namespace bkt {
 
-class WindowsSaveOps : public SaveOps {
+class LinuxFileOps : public FileOps {
 public:
-    WindowsSaveOps() = default;
-    WindowsSaveOps(const WindowsSaveOps&) = delete;
-    WindowsSaveOps& operator=(const WindowsSaveOps&) = delete;
-    ~WindowsSaveOps() override;
+    LinuxFileOps() = default;
+    LinuxFileOps(const LinuxFileOps&) = delete;
+    LinuxFileOps& operator=(const LinuxFileOps&) = delete;
+    ~LinuxFileOps() override;
 
     IoResult read_file(const std::string& path, std::size_t limit, std::string& bytes) override;
     IoResult hold_folder(const std::string& path, FileFacts& facts) override;
@@ -28,10 +27,8 @@ public:
     void release_folder() override;
 
 private:
-    // Windows handles, kept as pointers so that this header needs no <windows.h>.
-    void* FFolder = nullptr;
-    void* FFile = nullptr;
-    std::string FFolderPath; // with its separator
+    int FFolder = -1;
+    int FFile = -1;
     std::string FFilePath;
 };
 

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // What screen readers are told, read through Qt's accessibility interfaces as
 // the AT-SPI bridge reads them.
-#include "components/accessibility.h"
+#include "widgets/accessibility.h"
 
 #include <QAccessible>
 #include <QApplication>

@@ -25,7 +25,7 @@ bool ascii(const QByteArray& text) {
 
 } // namespace
 
-class TestLaunchWords : public QObject {
+class TestLaunch : public QObject {
     Q_OBJECT
 
 private slots:
@@ -96,5 +96,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TestLaunchWords)
-#include "test_launch_words.moc"
+QTEST_GUILESS_MAIN(TestLaunch)
+#include "test_launch.moc"

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "platform/linux/save_ops_linux.h"
+#include "platform/linux/file_ops_linux.h"
 
 #include "platform/linux/posix_calls.h"
 
@@ -72,11 +72,11 @@ bool same_file(const struct stat& st, const FileFacts& facts) {
 
 } // namespace
 
-LinuxSaveOps::~LinuxSaveOps() {
+LinuxFileOps::~LinuxFileOps() {
     release_folder();
 }
 
-IoResult LinuxSaveOps::read_file(const std::string& path, std::size_t limit, std::string& bytes) {
+IoResult LinuxFileOps::read_file(const std::string& path, std::size_t limit, std::string& bytes) {
     // A FIFO or a device must not hold up the start.
     Fd file(::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
     if (file.fd < 0) return error(errno, "open " + path);
@@ -100,7 +100,7 @@ IoResult LinuxSaveOps::read_file(const std::string& path, std::size_t limit, std
     }
 }
 
-IoResult LinuxSaveOps::hold_folder(const std::string& path, FileFacts& facts) {
+IoResult LinuxFileOps::hold_folder(const std::string& path, FileFacts& facts) {
     release_folder();
     std::error_code ec;
     const std::filesystem::path file(path);
@@ -163,7 +163,7 @@ IoResult LinuxSaveOps::hold_folder(const std::string& path, FileFacts& facts) {
     return {};
 }
 
-IoResult LinuxSaveOps::write_new_file(const std::string& name, std::string_view bytes,
+IoResult LinuxFileOps::write_new_file(const std::string& name, std::string_view bytes,
                                       const FileFacts& old) {
     // A new settings file gets the usual 0666 less the umask; a replacement
     // starts private and takes the old file's bits before anything is in it.
@@ -187,7 +187,7 @@ IoResult LinuxSaveOps::write_new_file(const std::string& name, std::string_view 
     return {};
 }
 
-IoResult LinuxSaveOps::rename_file(const std::string& from, const std::string& to) {
+IoResult LinuxFileOps::rename_file(const std::string& from, const std::string& to) {
     if (::renameat(FFolder, from.c_str(), FFolder, to.c_str()) != 0)
         return error(errno, "rename " + from + " to " + to);
     // The new name itself must survive a crash too.
@@ -195,11 +195,11 @@ IoResult LinuxSaveOps::rename_file(const std::string& from, const std::string& t
     return {};
 }
 
-void LinuxSaveOps::remove_file(const std::string& name) {
+void LinuxFileOps::remove_file(const std::string& name) {
     ::unlinkat(FFolder, name.c_str(), 0);
 }
 
-IoResult LinuxSaveOps::open_in_place(const FileFacts& checked, std::uint64_t& size) {
+IoResult LinuxFileOps::open_in_place(const FileFacts& checked, std::uint64_t& size) {
     // Neither a FIFO nor a link swapped in at the name since the check may
     // hold up the save or take the list.
     Fd file(::openat(FFolder, checked.name.c_str(),
@@ -215,7 +215,7 @@ IoResult LinuxSaveOps::open_in_place(const FileFacts& checked, std::uint64_t& si
     return {};
 }
 
-IoResult LinuxSaveOps::reserve(std::uint64_t length) {
+IoResult LinuxFileOps::reserve(std::uint64_t length) {
     // The blocks are taken beyond the end without moving it, so the file
     // reads as before whatever happens here.
     if (length == 0) return {};
@@ -228,7 +228,7 @@ IoResult LinuxSaveOps::reserve(std::uint64_t length) {
     return {};
 }
 
-IoResult LinuxSaveOps::overwrite(std::string_view bytes) {
+IoResult LinuxFileOps::overwrite(std::string_view bytes) {
     const IoResult written = write_all(FFile, bytes, FFilePath);
     if (!written.ok()) return written;
     // On disk before the cut, or a crash could keep the cut and lose the text.
@@ -236,14 +236,14 @@ IoResult LinuxSaveOps::overwrite(std::string_view bytes) {
     return {};
 }
 
-IoResult LinuxSaveOps::cut(std::uint64_t length) {
+IoResult LinuxFileOps::cut(std::uint64_t length) {
     if (::ftruncate(FFile, static_cast<off_t>(length)) != 0)
         return error(errno, "truncate " + FFilePath);
     if (::fsync(FFile) != 0) return error(errno, "fsync " + FFilePath);
     return {};
 }
 
-void LinuxSaveOps::release_folder() {
+void LinuxFileOps::release_folder() {
     if (FFile >= 0) ::close(FFile);
     if (FFolder >= 0) ::close(FFolder);
     FFile = -1;

@@ -37,7 +37,7 @@ ARRAY_RUN_PRGS_TYPE read_back(const ARRAY_RUN_PRGS_TYPE& entry) {
 
 } // namespace
 
-class TestEntrySingleLine : public QObject {
+class TestSingleLine : public QObject {
     Q_OBJECT
 
     QTemporaryDir scratch;
@@ -154,5 +154,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestEntrySingleLine)
-#include "test_entry_single_line.moc"
+QTEST_MAIN(TestSingleLine)
+#include "test_single_line.moc"
