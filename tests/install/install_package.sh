@@ -159,7 +159,7 @@ files=(/usr/bin/bkt /usr/share/bkt/bkt.html /usr/share/applications/bkt.desktop
        /etc/xdg/autostart/bkt.desktop /usr/share/man/man1/bkt.1.gz
        /usr/share/metainfo/org.example.bokarti.metainfo.xml
        /usr/share/doc/bkt/copyright /usr/share/doc/bkt/changelog.gz
-       /usr/share/lintian/overrides/bkt)
+       /usr/share/lintian/overrides/bkt /usr/share/qlogging-categories6/bkt.categories)
 for size in 16 22 24 32 48 64 128 256; do
   files+=("/usr/share/icons/hicolor/${size}x${size}/apps/bkt.png")
 done

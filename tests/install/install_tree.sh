@@ -26,7 +26,8 @@ man=$(under_prefix "$mandir")
 metainfo=$share/metainfo/org.example.bokarti.metainfo.xml
 
 expected=("$bin/bkt" "$share/bkt/bkt.html" "$share/applications/bkt.desktop"
-          "$autostart/bkt.desktop" "$man/man1/bkt.1" "$metainfo")
+          "$autostart/bkt.desktop" "$man/man1/bkt.1" "$metainfo"
+          "$share/qlogging-categories6/bkt.categories")
 for size in 16 22 24 32 48 64 128 256; do
   expected+=("$share/icons/hicolor/${size}x${size}/apps/bkt.png")
 done
