@@ -8,7 +8,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 . scripts/lib/private-display.sh
 
-./build/bench/bench_spine
+./build/bench/bench_startup
 
 idle_seconds=${IDLE_SECONDS:-30}
 work=$(mktemp -d)

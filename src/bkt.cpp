@@ -50,7 +50,7 @@ constexpr const char* qt_flags[] = {"reverse", "widgetcount", "nograb", "dograb"
 constexpr const char* guard_name = "singleins";
 
 // Hands a verb of the command line to the running instance.
-int hand_over(bkt::InstanceVerb verb) {
+int pass_to_running_instance(bkt::InstanceVerb verb) {
     const std::unique_ptr<bkt::InstanceChannel> channel = bkt::platform_instance_channel();
     const bkt::HandOver result =
         channel ? bkt::hand_over(*channel, guard_name, verb) : bkt::HandOver::NoInstance;
@@ -143,7 +143,7 @@ std::optional<int> handle_command_line(int argc, char* argv[]) {
         }
         verb = meant;
     }
-    if (verb) return hand_over(*verb);
+    if (verb) return pass_to_running_instance(*verb);
     return std::nullopt;
 }
 

@@ -1,7 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // Logging categories, also listed with their default levels in
-// packaging/bkt.categories for the tools that switch them. Info and above go to standard error by default (the desktop
-// session keeps it in its log); debug is off unless QT_LOGGING_RULES turns it on.
+// packaging/bkt.categories for the tools that switch them. Info and above go to standard error by
+// default (the desktop session keeps it in its log); debug is off unless QT_LOGGING_RULES turns it
+// on.
 #pragma once
 
 #include <QLoggingCategory>

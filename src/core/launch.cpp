@@ -15,12 +15,12 @@ std::vector<LaunchStep> launch_plan(const ProgramTable& table, const PathStyle& 
     return steps;
 }
 
-std::vector<std::string> split_parameters(const std::string& comm) {
+std::vector<std::string> split_parameters(const std::string& parameters) {
     std::vector<std::string> args;
     std::string arg;
     int quotes = 0;
     bool quoted = false;
-    for (const char c : comm) {
+    for (const char c : parameters) {
         if (c == '"') {
             if (++quotes == 3) {
                 quotes = 0;

@@ -24,7 +24,7 @@ struct LaunchContext {
 class ProgramStarter {
 public:
     virtual ~ProgramStarter() = default;
-    virtual void open(const std::string& path, const std::string& comm,
+    virtual void open(const std::string& path, const std::string& parameters,
                       const std::string& directory) = 0;
     // What the programs opened from now on are told about their launch; a
     // starter that cannot pass it on ignores it.
@@ -41,7 +41,7 @@ std::vector<std::string> launch_environment(const std::vector<std::string>& inhe
 
 struct LaunchStep {
     std::string path;
-    std::string comm;
+    std::string parameters;
     std::string directory;
     bool operator==(const LaunchStep&) const = default;
 };
@@ -54,7 +54,7 @@ std::vector<LaunchStep> launch_plan(const ProgramTable& table, const PathStyle& 
 // quote starts or ends a quoted stretch in which blanks are kept, three double
 // quotes in a row stand for one literal double quote, and two in a row for
 // nothing. Every other byte is kept as it is; nothing is expanded.
-std::vector<std::string> split_parameters(const std::string& comm);
+std::vector<std::string> split_parameters(const std::string& parameters);
 
 // True for "https://…", "mailto:…": a scheme of at least two characters, so
 // that a name with a colon in it is not mistaken for one.

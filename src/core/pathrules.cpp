@@ -31,9 +31,9 @@ std::string trim_blanks(const std::string& text) {
     return text.substr(begin, end - begin);
 }
 
-std::string start_directory(const std::string& path, const std::string& work,
+std::string start_directory(const std::string& path, const std::string& chosen,
                             const PathStyle& style) {
-    if (!work.empty()) return work;
+    if (!chosen.empty()) return chosen;
     // Cutting a bare name down to its first letter names a folder that does
     // not exist; on POSIX such a program starts in our own working directory.
     if (style.separator == '/' && path.find('/') == std::string::npos) return {};

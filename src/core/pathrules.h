@@ -20,10 +20,10 @@ inline const PathStyle windows_style{'\\', "C:\\", true};
 // Removes characters with codes 0 to 32 at both ends.
 std::string trim_blanks(const std::string& text);
 
-// The launcher's start directory: `work` when set, else `path` up to its last
+// The launcher's start directory: `chosen` when set, else `path` up to its last
 // separator (either one on Windows). A path without any separator gets none
 // (empty) in the POSIX style, its first character in the Windows style.
-std::string start_directory(const std::string& path, const std::string& work,
+std::string start_directory(const std::string& path, const std::string& chosen,
                             const PathStyle& style);
 
 // The directory part of `path`, keeping its last separator; never cut shorter

@@ -20,11 +20,11 @@ private slots:
         for (const QLoggingCategory* category : declared) {
             const QString name = QString::fromLatin1(category->categoryName());
             QVERIFY(category->isInfoEnabled() && !category->isDebugEnabled());
-            const QRegularExpression line(QStringLiteral("^%1 .* DEFAULT_SEVERITY \\[INFO\\] "
-                                                         "IDENTIFIER \\[bkt::lc_%2\\]$")
-                                              .arg(QRegularExpression::escape(name),
-                                                   name.section(u'.', 1)),
-                                          QRegularExpression::MultilineOption);
+            const QRegularExpression line(
+                QStringLiteral("^%1 .* DEFAULT_SEVERITY \\[INFO\\] "
+                               "IDENTIFIER \\[bkt::lc_%2\\]$")
+                    .arg(QRegularExpression::escape(name), name.section(u'.', 1)),
+                QRegularExpression::MultilineOption);
             QVERIFY2(line.match(listed).hasMatch(), qPrintable(name));
         }
         QCOMPARE(listed.count(QStringLiteral("IDENTIFIER")), int(std::size(declared)));

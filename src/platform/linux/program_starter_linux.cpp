@@ -144,12 +144,12 @@ bool LinuxProgramStarter::spawn(const std::string& program, const std::vector<st
     return true;
 }
 
-void LinuxProgramStarter::open(const std::string& path, const std::string& comm,
+void LinuxProgramStarter::open(const std::string& path, const std::string& parameters,
                                const std::string& directory) {
     if (path.empty()) return;
     // A NUL byte would cut the text short: something else than what is stored
     // would start.
-    for (const std::string* text : {&path, &comm, &directory})
+    for (const std::string* text : {&path, &parameters, &directory})
         if (text->find('\0') != std::string::npos) {
             qCInfo(lc_launch).noquote() << "skipped" << log_text(path) << "- holds a NUL byte";
             return;
@@ -167,7 +167,7 @@ void LinuxProgramStarter::open(const std::string& path, const std::string& comm,
     }
 
     if (!program.empty()) {
-        std::vector<std::string> argv = split_parameters(comm);
+        std::vector<std::string> argv = split_parameters(parameters);
         argv.insert(argv.begin(), program);
         if (spawn(program, argv, directory, path))
             qCInfo(lc_launch).noquote()
@@ -176,14 +176,14 @@ void LinuxProgramStarter::open(const std::string& path, const std::string& comm,
     }
 
     // A document, a folder or a link goes to the desktop's opener.
-    std::string target, work = directory;
+    std::string target, folder = directory;
     if (path.find('/') != std::string::npos && exists(path)) {
         target = absolute(path);
     } else if (looks_like_url(path)) {
         target = path;
         // The start folder derived from a link ("https://host/") is no folder;
         // the link still opens.
-        if (!work.empty() && !is_folder(work)) work.clear();
+        if (!folder.empty() && !is_folder(folder)) folder.clear();
     } else {
         qCInfo(lc_launch).noquote() << "skipped" << log_text(path) << "- no such file";
         return;
@@ -194,9 +194,9 @@ void LinuxProgramStarter::open(const std::string& path, const std::string& comm,
             << "skipped" << log_text(path) << "- no opener (xdg-open) on PATH";
         return;
     }
-    if (spawn(opener, {opener, target}, work, path))
+    if (spawn(opener, {opener, target}, folder, path))
         qCInfo(lc_launch).noquote() << "opened" << log_text(target) << "with" << log_text(opener)
-                                    << "in" << log_text(start_folder(work));
+                                    << "in" << log_text(start_folder(folder));
 }
 
 } // namespace bkt

@@ -16,7 +16,7 @@ class LinuxProgramStarter : public ProgramStarter {
 public:
     LinuxProgramStarter();
     ~LinuxProgramStarter() override;
-    void open(const std::string& path, const std::string& comm,
+    void open(const std::string& path, const std::string& parameters,
               const std::string& directory) override;
     // Our own environment, with the launch told in it.
     void set_context(const LaunchContext& context) override;

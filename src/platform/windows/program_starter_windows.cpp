@@ -14,7 +14,7 @@ namespace {
 
 // A stored text as the log shows it: its display form, quoted, with control
 // characters as \xNN; backslashes stay as they are, being Windows' separators.
-QString shown(const std::string& stored) {
+QString as_logged(const std::string& stored) {
     QString out = QStringLiteral("\"");
     for (const char32_t c : QString::fromStdString(display_text(stored)).toUcs4()) {
         if (c < 0x20 || (c >= 0x7f && c < 0xa0))
@@ -26,7 +26,7 @@ QString shown(const std::string& stored) {
 }
 
 QString folder_shown(const std::string& directory) {
-    return directory.empty() ? QStringLiteral("the current folder") : shown(directory);
+    return directory.empty() ? QStringLiteral("the current folder") : as_logged(directory);
 }
 
 // The system's own words for an error code.
@@ -43,12 +43,12 @@ QString system_error_text(DWORD error) {
 
 } // namespace
 
-void WindowsProgramStarter::open(const std::string& path, const std::string& comm,
+void WindowsProgramStarter::open(const std::string& path, const std::string& parameters,
                                  const std::string& directory) {
     // Empty texts go as empty strings, never as null pointers. The wide call
     // keeps names that the ANSI code page of the machine cannot spell.
     const std::wstring file = wide_text(path);
-    const std::wstring parameters = wide_text(comm);
+    const std::wstring wide_parameters = wide_text(parameters);
     const std::wstring folder = wide_text(directory);
     // Windows starts nothing in a folder that is not there; some shells start
     // the program elsewhere instead, so it is asked here.
@@ -56,7 +56,7 @@ void WindowsProgramStarter::open(const std::string& path, const std::string& com
         const DWORD attributes = GetFileAttributesW(folder.c_str());
         if (attributes == INVALID_FILE_ATTRIBUTES || !(attributes & FILE_ATTRIBUTE_DIRECTORY)) {
             qCInfo(lc_launch).noquote()
-                << "skipped" << shown(path) << "- no start folder" << shown(directory);
+                << "skipped" << as_logged(path) << "- no start folder" << as_logged(directory);
             return;
         }
     }
@@ -67,22 +67,24 @@ void WindowsProgramStarter::open(const std::string& path, const std::string& com
     info.hwnd = FOwner;
     info.lpVerb = L"Open";
     info.lpFile = file.c_str();
-    info.lpParameters = parameters.c_str();
+    info.lpParameters = wide_parameters.c_str();
     info.lpDirectory = folder.c_str();
     info.nShow = SW_SHOWNORMAL;
     if (!ShellExecuteExW(&info)) {
         const DWORD error = GetLastError();
-        qCInfo(lc_launch).noquote() << "skipped" << shown(path) << "- cannot be opened in"
+        qCInfo(lc_launch).noquote() << "skipped" << as_logged(path) << "- cannot be opened in"
                                     << folder_shown(directory) << ":" << system_error_text(error);
         return;
     }
     if (info.hProcess) {
-        qCInfo(lc_launch).noquote() << "started" << shown(path) << "in" << folder_shown(directory)
-                                    << "as process" << GetProcessId(info.hProcess);
+        qCInfo(lc_launch).noquote()
+            << "started" << as_logged(path) << "in" << folder_shown(directory) << "as process"
+            << GetProcessId(info.hProcess);
         CloseHandle(info.hProcess);
     } else {
         // A document or a link handed to a program that was already running.
-        qCInfo(lc_launch).noquote() << "opened" << shown(path) << "in" << folder_shown(directory);
+        qCInfo(lc_launch).noquote()
+            << "opened" << as_logged(path) << "in" << folder_shown(directory);
     }
 }
 

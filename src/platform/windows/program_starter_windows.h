@@ -13,7 +13,7 @@ namespace bkt {
 class WindowsProgramStarter : public ProgramStarter {
 public:
     explicit WindowsProgramStarter(HWND owner = nullptr) : FOwner(owner) {}
-    void open(const std::string& path, const std::string& comm,
+    void open(const std::string& path, const std::string& parameters,
               const std::string& directory) override;
 
 private:
