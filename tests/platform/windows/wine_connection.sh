@@ -10,7 +10,7 @@
 set -uo pipefail
 zip=$1 recorder=$2 standin=$3
 here=$(cd "$(dirname "$0")" && pwd)
-wine_run=$here/../../scripts/wine-run.sh
+wine_run=$here/../../../scripts/wine-run.sh
 command -v wine >/dev/null || { echo "wine_connection: skipped: wine is not installed"; exit 77; }
 
 work=$(mktemp -d)
@@ -26,7 +26,7 @@ fail() {
   echo "wine_connection: FAILED: $*"
   failed=1
 }
-source "$here/../support/wait_for.sh"
+source "$here/../../support/wait_for.sh"
 
 # The prefix, made before anything is timed.
 bash "$wine_run" cmd /c exit 0 >"$work/boot.log" 2>&1 || exit $?

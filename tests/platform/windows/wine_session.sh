@@ -13,7 +13,7 @@
 set -uo pipefail
 zip=$1 recorder=$2 shots=$3
 here=$(cd "$(dirname "$0")" && pwd)
-wine_run=$here/../../scripts/wine-run.sh
+wine_run=$here/../../../scripts/wine-run.sh
 
 skip() {
   echo "wine_session: skipped: $*"
@@ -97,7 +97,7 @@ BKT_RECORD_DIR=$(win "$work/records")
 
 visible() { xdotool search --onlyvisible --class "$1" 2>/dev/null; }
 shot() { import -window root "$shots/$1.png" 2>/dev/null || fail "no screenshot $1"; }
-source "$here/../support/wait_for.sh"
+source "$here/../../support/wait_for.sh"
 records() { find "$work/records" -name '*.rec' | wc -l; }
 more_records_than() { [ "$(records)" -gt "$1" ]; }
 
