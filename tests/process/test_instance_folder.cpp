@@ -8,8 +8,10 @@
 #include <QTest>
 #include <cstdio>
 
+#include <grp.h>
 #include <pwd.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -133,6 +135,56 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(second->state() == QProcess::NotRunning, patience_ms);
         QVERIFY2(ended_cleanly(second), second->readAllStandardError().constData());
         QCOMPARE(first->state(), QProcess::Running);
+    }
+
+    // A copy started without the session's environment (from cron, ssh or
+    // env -i) meets the one the desktop started, which uses the session's
+    // runtime folder.
+    void session_folder_without_the_variable() {
+        const QString session = QStringLiteral("/run/user/%1").arg(other_uid);
+        const bool made = !QFileInfo::exists(session);
+        if (made) {
+            QVERIFY(QDir().mkpath(session));
+            QCOMPARE(::chown(QFile::encodeName(session).constData(), other_uid, other_gid), 0);
+            QVERIFY(QFile::setPermissions(
+                session, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner));
+        }
+        // Gone again however the test ends, after the instances.
+        struct Removed {
+            QString path;
+            ~Removed() {
+                if (!path.isEmpty()) QDir(path).removeRecursively();
+            }
+        } removed{made ? session : QString()};
+        QTemporaryDir scratch; // the other user's cache and settings
+        QVERIFY(scratch.isValid());
+        QCOMPARE(::chown(QFile::encodeName(scratch.path()).constData(), other_uid, other_gid), 0);
+        {
+            Instances in;
+            in.folder = session;
+            const auto as_other = [] {
+                if (::setgroups(0, nullptr) != 0 || ::setgid(other_gid) != 0 ||
+                    ::setuid(other_uid) != 0)
+                    ::_exit(120);
+            };
+            const auto environment = [&](bool in_session) {
+                return [&, in_session](QProcessEnvironment& env) {
+                    env.insert("HOME", scratch.path());
+                    env.insert("XDG_CACHE_HOME", scratch.filePath("cache"));
+                    env.insert("XDG_CONFIG_HOME", scratch.filePath("config"));
+                    if (in_session)
+                        env.insert("XDG_RUNTIME_DIR", session);
+                    else
+                        env.remove("XDG_RUNTIME_DIR");
+                };
+            };
+            QProcess* first = in.start(environment(true), as_other);
+            QTRY_VERIFY_WITH_TIMEOUT(in.channel_held(), patience_ms);
+            QProcess* second = in.start(environment(false), as_other);
+            QTRY_VERIFY_WITH_TIMEOUT(second->state() == QProcess::NotRunning, patience_ms);
+            QVERIFY2(ended_cleanly(second), second->readAllStandardError().constData());
+            QCOMPARE(first->state(), QProcess::Running);
+        }
     }
 };
 

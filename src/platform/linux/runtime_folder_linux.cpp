@@ -75,7 +75,12 @@ bool parents_are_safe(const QString& path, const QStringList& homes, QString* wh
 
 QString private_runtime_folder() {
     QString why;
-    const QString runtime = qEnvironmentVariable("XDG_RUNTIME_DIR");
+    QString runtime = qEnvironmentVariable("XDG_RUNTIME_DIR");
+    // A copy started outside the session (cron, ssh, env -i) uses the
+    // session's own folder all the same, so that it meets the copy the
+    // desktop started there.
+    const QString session = QStringLiteral("/run/user/%1").arg(::geteuid());
+    if (runtime.isEmpty() && QFileInfo::exists(session)) runtime = session;
     if (!runtime.isEmpty()) {
         if (!QDir::isAbsolutePath(runtime))
             why = QStringLiteral("it is not an absolute path");

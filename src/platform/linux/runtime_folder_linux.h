@@ -6,7 +6,8 @@
 
 namespace bkt {
 
-// $XDG_RUNTIME_DIR when it is a folder of the user's closed to others, else a
+// $XDG_RUNTIME_DIR (when unset, /run/user/<uid>, as a session sets it) when it
+// is a folder of the user's closed to others, else a
 // folder "bkt" of the same kind in the user's cache folder, made when missing,
 // on a path that no other user can change. Empty when neither is usable.
 QString private_runtime_folder();
