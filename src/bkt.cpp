@@ -170,10 +170,12 @@ int main(int argc, char* argv[]) {
     // over, however the program ends.
     std::unique_ptr<Tmain> main_form;
     try {
+        // The main window (hidden) before the splash: its guard meets the
+        // running instance before this start shows anything.
+        main_form = std::make_unique<Tmain>(bkt::platform_services());
         std::unique_ptr<Tsplash> splash(new Tsplash(clock));
         splash->show();
         splash->repaint();
-        main_form = std::make_unique<Tmain>(bkt::platform_services());
         main_form->follow_splash(splash.get());
         splash->close();
     } catch (const std::exception& e) {
@@ -184,5 +186,7 @@ int main(int argc, char* argv[]) {
     if (bkt::application_terminated()) return 0;
     // What start-up and the splash used and freed goes back to the system.
     bkt::release_free_memory();
-    return QApplication::exec();
+    const int status = QApplication::exec();
+    main_form->answer_late_starts();
+    return status;
 }

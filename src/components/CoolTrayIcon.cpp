@@ -172,6 +172,11 @@ void TCoolTrayIcon::show() {
         create_tray_if_present();
 }
 
+void TCoolTrayIcon::hide() {
+    FShown = false;
+    if (FTray) FTray->hide();
+}
+
 // A panel started after us (autostart) has no tray yet. Qt settles on its
 // backend with the first icon, so none is made before a tray is there; the
 // program does its job meanwhile.

@@ -62,6 +62,8 @@ public:
     // Adds the icon to the notification area as soon as the desktop tells
     // that one is there, or when one appears.
     void show();
+    // Takes the icon out of the notification area.
+    void hide();
     // The icon in the notification area; none while no tray has been found.
     QSystemTrayIcon* system_tray_icon() { return FTray.get(); }
     // The icon sits in a notification area now.

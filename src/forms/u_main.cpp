@@ -15,6 +15,7 @@
 #include <QCloseEvent>
 #include <QCoreApplication>
 #include <QDir>
+#include <QEventLoop>
 #include <QFileInfo>
 #include <QKeyEvent>
 #include <QTimer>
@@ -24,6 +25,13 @@ std::string ini_path;
 
 Tmain::Tmain(bkt::Services services, QWidget* parent)
     : QWidget(parent, Qt::Tool), FServices(std::move(services)) {
+    // First: a start that comes just before a connection must reach the
+    // running instance before that one starts the list and ends.
+    singleins = new TSingleInstance(this, std::move(FServices.channel));
+    singleins->setObjectName(QStringLiteral("singleins"));
+    connect(singleins, &TSingleInstance::asked, this, &Tmain::singleinsAsked);
+    singleins->Loaded();
+
     inetdet = new TNXInternetDetect(this, FServices.source.get());
     inetdet->setObjectName(QStringLiteral("inetdet"));
     inetdet->OnConnect = [this](QObject* sender) { inetdetConnect(sender); };
@@ -52,10 +60,6 @@ Tmain::Tmain(bkt::Services services, QWidget* parent)
     trayicon->setPopupMenu(ui->pm_tray);
     trayicon->setCycleIcons(true);
 
-    singleins = new TSingleInstance(this, std::move(FServices.channel));
-    singleins->setObjectName(QStringLiteral("singleins"));
-    connect(singleins, &TSingleInstance::asked, this, &Tmain::singleinsAsked);
-    singleins->Loaded();
     // A newer instance waits for the older one's answer to end: until the
     // guard has decided, it shows no icon and starts nothing.
     if (!singleins->newer()) start_running();
@@ -182,6 +186,7 @@ void Tmain::start_running() {
 }
 
 void Tmain::inetdetConnect(QObject*) {
+    if (FClosing) return;
     if (!FRunning) {
         FConnectWaiting = true;
         return;
@@ -189,8 +194,18 @@ void Tmain::inetdetConnect(QObject*) {
     // A long list is started over several turns of the event loop; the exit
     // test waits for its last entry.
     launch(bkt::LaunchReason::Connect, [this] {
-        if (ui->pm_exit_on_connect->isChecked()) close();
+        if (!ui->pm_exit_on_connect->isChecked()) return;
+        FEndedOnConnect = true;
+        close();
     });
+}
+
+void Tmain::answer_late_starts() {
+    if (!FEndedOnConnect) return;
+    trayicon->hide();
+    QEventLoop wait;
+    QTimer::singleShot(late_start_ms, &wait, &QEventLoop::quit);
+    wait.exec();
 }
 
 void Tmain::pm_run_allClick() {
@@ -251,6 +266,8 @@ void Tmain::check_tray_reached() {
 }
 
 void Tmain::singleinsAsked(bkt::InstanceVerb verb) {
+    // Ending: the guard still answers, and nothing more is done.
+    if (FClosing) return;
     switch (verb) {
     case bkt::InstanceVerb::RunNow:
         pm_run_allClick();

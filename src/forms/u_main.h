@@ -62,6 +62,12 @@ public:
     void ini_save();
     void ini_load();
 
+    // After the list was started on a connection and the program ended, newer
+    // starts made just before still hear that it ran, so none of them starts
+    // the list again; the icon is gone meanwhile.
+    void answer_late_starts();
+    static constexpr int late_start_ms = 2000;
+
     // The splash's F1 opens help, and its end lets the tray menu open.
     void follow_splash(Tsplash* splash);
 
@@ -92,6 +98,7 @@ private:
     bkt::Services FServices;
     bkt::SettingsFile FSettings;
     bool FClosing = false;
+    bool FEndedOnConnect = false;
     bool FRunning = false;
     // The link came up while the guard had not decided yet.
     bool FConnectWaiting = false;

@@ -8,6 +8,7 @@
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
+#include <unistd.h>
 
 namespace {
 
@@ -191,6 +192,40 @@ private slots:
         QVERIFY2(!said.contains("bkt.launch") && !said.contains("bkt.tray"), said.constData());
         QCOMPARE(records().size(), std::size_t(2));
         QCOMPARE(FBkt.state(), QProcess::Running);
+    }
+
+    // A second start made just before the link comes up, with exit on
+    // connect on: however the race goes, the list starts once.
+    void second_start_just_before_the_link_comes_up_data() {
+        QTest::addColumn<int>("delay_ms");
+        for (int delay_ms : {0, 50, 100, 200, 300})
+            QTest::addRow("link up %d ms after the second start", delay_ms) << delay_ms;
+    }
+    void second_start_just_before_the_link_comes_up() {
+        QFETCH(int, delay_ms);
+        netlab::Link link("ppp0");
+        QVERIFY(link.ready());
+        QVERIFY(link.add_address("192.0.2.1", "192.0.2.2"));
+        start_bkt(true);
+        // The first one holds the channel, and its splash has gone.
+        QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(FBase.filePath("run") + "/singleins-QX_Only1Msg"),
+                                 60000);
+        QTest::qWait(4000);
+        QProcess second;
+        second.setProcessEnvironment(FBkt.processEnvironment());
+        second.setWorkingDirectory(FBase.path());
+        // As slow to load as on a busy desktop: it reaches the channel only
+        // after the first one has started the list.
+        second.setChildProcessModifier([] { ::usleep(1500000); });
+        second.start(FApp + "/bkt", {});
+        QVERIFY(second.waitForStarted(30000));
+        QTest::qWait(delay_ms);
+        QVERIFY(link.up());
+        QVERIFY2(FBkt.waitForFinished(60000), "Bokarti did not end after the connection came up");
+        QVERIFY2(second.waitForFinished(60000), "the second start did not end");
+        const QByteArray said = second.readAllStandardError();
+        QCOMPARE(records().size(), std::size_t(2));
+        QVERIFY2(!said.contains("bkt.launch"), said.constData());
     }
 };
 
