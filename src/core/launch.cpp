@@ -15,6 +15,41 @@ std::vector<LaunchStep> launch_plan(const ProgramTable& table, const PathStyle& 
     return steps;
 }
 
+namespace {
+
+// Iterative, with one fallback point: the latest star. Matching more bytes to
+// an earlier star never helps once a later one matched, so a pattern of many
+// stars costs at most its length times the name's, and no stack.
+bool wildcard_match(const std::string& pattern, const std::string& text) {
+    constexpr std::size_t none = std::string::npos;
+    std::size_t p = 0, t = 0, star = none, star_text = 0;
+    while (t < text.size()) {
+        if (p < pattern.size() && pattern[p] == '*') {
+            star = p++;
+            star_text = t;
+        } else if (p < pattern.size() && (pattern[p] == '?' || pattern[p] == text[t])) {
+            ++p;
+            ++t;
+        } else if (star != none) {
+            p = star + 1;
+            t = ++star_text;
+        } else {
+            return false;
+        }
+    }
+    while (p < pattern.size() && pattern[p] == '*')
+        ++p;
+    return p == pattern.size();
+}
+
+} // namespace
+
+bool link_matches(const std::string& pattern, const ConnectionInfo& link) {
+    if (pattern.empty()) return true;
+    if (pattern == "ppp" || pattern == "wwan") return link.kind == pattern;
+    return wildcard_match(pattern, link.interface_name);
+}
+
 std::vector<std::string> split_parameters(const std::string& parameters) {
     std::vector<std::string> args;
     std::string arg;

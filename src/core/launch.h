@@ -49,6 +49,13 @@ struct LaunchStep {
 // The ticked entries with a file, in table order, with their start directories.
 std::vector<LaunchStep> launch_plan(const ProgramTable& table, const PathStyle& style);
 
+// Whether an entry's link pattern takes in `link`: an empty pattern takes in
+// every link, "ppp" and "wwan" a link of that kind, and any other pattern is
+// matched against the interface name, byte by byte and with case: `*` stands
+// for any run of bytes, also none, `?` for one byte, every other byte for
+// itself.
+bool link_matches(const std::string& pattern, const ConnectionInfo& link);
+
 // Splits parameters into arguments, byte by byte: blanks (space, tab, line
 // feed, vertical tab, form feed, carriage return) separate arguments, a double
 // quote starts or ends a quoted stretch in which blanks are kept, three double

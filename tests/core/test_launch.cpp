@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// How parameters become arguments, and what counts as a link: byte rules that
-// must agree with Qt's own splitting wherever the text is plain ASCII.
+// How parameters become arguments, what counts as a web or mail link (byte
+// rules that must agree with Qt's own splitting wherever the text is plain
+// ASCII), and which connections an entry's link pattern takes in.
 #include "core/launch.h"
 
 #include <QProcess>
@@ -93,6 +94,119 @@ private slots:
         QFETCH(QByteArray, path);
         QFETCH(bool, url);
         QCOMPARE(bkt::looks_like_url(path.toStdString()), url);
+    }
+
+    void link_matches_data() {
+        QTest::addColumn<QByteArray>("pattern");
+        QTest::addColumn<QByteArray>("interface");
+        QTest::addColumn<QByteArray>("kind");
+        QTest::addColumn<bool>("matches");
+        QTest::newRow("empty: a PPP link")
+            << QByteArray() << QByteArray("ppp0") << QByteArray("ppp") << true;
+        QTest::newRow("empty: a link known by nothing")
+            << QByteArray() << QByteArray() << QByteArray() << true;
+        QTest::newRow("ppp: its kind")
+            << QByteArray("ppp") << QByteArray("dsl0") << QByteArray("ppp") << true;
+        QTest::newRow("ppp: the other kind, named ppp")
+            << QByteArray("ppp") << QByteArray("ppp") << QByteArray("wwan") << false;
+        QTest::newRow("ppp: kind unknown")
+            << QByteArray("ppp") << QByteArray("ppp") << QByteArray() << false;
+        QTest::newRow("wwan: its kind")
+            << QByteArray("wwan") << QByteArray("wwp0s20") << QByteArray("wwan") << true;
+        QTest::newRow("wwan: the other kind")
+            << QByteArray("wwan") << QByteArray("wwan0") << QByteArray("ppp") << false;
+        QTest::newRow("PPP is a name, not a kind")
+            << QByteArray("PPP") << QByteArray("ppp0") << QByteArray("ppp") << false;
+        QTest::newRow("PPP as a name")
+            << QByteArray("PPP") << QByteArray("PPP") << QByteArray("wwan") << true;
+        QTest::newRow("ppp*: ppp0")
+            << QByteArray("ppp*") << QByteArray("ppp0") << QByteArray("ppp") << true;
+        QTest::newRow("ppp*: an empty run")
+            << QByteArray("ppp*") << QByteArray("ppp") << QByteArray() << true;
+        QTest::newRow("ppp*: by name, not kind")
+            << QByteArray("ppp*") << QByteArray("wwan0") << QByteArray("ppp") << false;
+        QTest::newRow("ppp*: anchored at the start")
+            << QByteArray("ppp*") << QByteArray("xppp0") << QByteArray("ppp") << false;
+        QTest::newRow("wwan0: itself")
+            << QByteArray("wwan0") << QByteArray("wwan0") << QByteArray("wwan") << true;
+        QTest::newRow("wwan0: anchored at the end")
+            << QByteArray("wwan0") << QByteArray("wwan01") << QByteArray("wwan") << false;
+        QTest::newRow("wwan0: shorter name")
+            << QByteArray("wwan0") << QByteArray("wwan") << QByteArray("wwan") << false;
+        QTest::newRow("wwan0: with case")
+            << QByteArray("wwan0") << QByteArray("WWAN0") << QByteArray("wwan") << false;
+        QTest::newRow("?: one byte") << QByteArray("?") << QByteArray("a") << QByteArray() << true;
+        QTest::newRow("?: not none") << QByteArray("?") << QByteArray() << QByteArray() << false;
+        QTest::newRow("?: not two") << QByteArray("?") << QByteArray("ab") << QByteArray() << false;
+        QTest::newRow("?: one byte above 127")
+            << QByteArray("?") << QByteArray("\xE1") << QByteArray() << true;
+        QTest::newRow("?: a two-byte character is two")
+            << QByteArray("?") << QByteArray("\xC3\xA1") << QByteArray() << false;
+        QTest::newRow("a?c") << QByteArray("a?c") << QByteArray("abc") << QByteArray() << true;
+        QTest::newRow("a?c: not ac")
+            << QByteArray("a?c") << QByteArray("ac") << QByteArray() << false;
+        QTest::newRow("* alone: any name")
+            << QByteArray("*") << QByteArray("wwp0s20f3u2i12") << QByteArray("wwan") << true;
+        QTest::newRow("* alone: no name")
+            << QByteArray("*") << QByteArray() << QByteArray() << true;
+        QTest::newRow("stars in a row")
+            << QByteArray("ppp**") << QByteArray("ppp") << QByteArray() << true;
+        QTest::newRow("a*b*c: abc")
+            << QByteArray("a*b*c") << QByteArray("abc") << QByteArray() << true;
+        QTest::newRow("a*b*c: runs between")
+            << QByteArray("a*b*c") << QByteArray("aXXbYYc") << QByteArray() << true;
+        QTest::newRow("a*b*c: a later c")
+            << QByteArray("a*b*c") << QByteArray("acbcbc") << QByteArray() << true;
+        QTest::newRow("a*b*c: ends in another byte")
+            << QByteArray("a*b*c") << QByteArray("aXbYcZ") << QByteArray() << false;
+        QTest::newRow("a*b*c: out of order")
+            << QByteArray("a*b*c") << QByteArray("acb") << QByteArray() << false;
+        QTest::newRow("*a: the last a")
+            << QByteArray("*a") << QByteArray("bba") << QByteArray() << true;
+        QTest::newRow("*a: not ending in a")
+            << QByteArray("*a") << QByteArray("bab") << QByteArray() << false;
+        QTest::newRow("brackets are plain")
+            << QByteArray("ppp[0-9]") << QByteArray("ppp[0-9]") << QByteArray() << true;
+        QTest::newRow("brackets are no class")
+            << QByteArray("ppp[0-9]") << QByteArray("ppp1") << QByteArray() << false;
+        QTest::newRow("dot is plain")
+            << QByteArray("ppp.") << QByteArray("ppp0") << QByteArray() << false;
+        QTest::newRow("backslash is plain, the star still a star")
+            << QByteArray("a\\*") << QByteArray("a\\bc") << QByteArray() << true;
+        QTest::newRow("backslash escapes nothing")
+            << QByteArray("a\\*") << QByteArray("a*") << QByteArray() << false;
+        QTest::newRow("bytes above 127 as they are")
+            << QByteArray("\xE1*") << QByteArray("\xE1lk") << QByteArray() << true;
+        QTest::newRow("bytes above 127 with case")
+            << QByteArray("\xC1*") << QByteArray("\xE1lk") << QByteArray() << false;
+        QTest::newRow("a name with a byte above 127 in a star") << QByteArray("u*2")
+                                                                << QByteArray("u\xFF\x80\xFE"
+                                                                              "2")
+                                                                << QByteArray() << true;
+        // Many stars against a long name: a matcher that retried every star
+        // by recursion would not come back.
+        const QByteArray stars(4000, '*');
+        const QByteArray name(4000, 'a');
+        QTest::newRow("4000 stars, then a missing byte")
+            << stars + "b" << name << QByteArray() << false;
+        QTest::newRow("4000 stars, then a last byte")
+            << stars + "a" << name << QByteArray() << true;
+        QTest::newRow("a star between each of 2000 bytes, then a missing one")
+            << QByteArray("*a").repeated(2000) + "*b" << name << QByteArray() << false;
+        QTest::newRow("a star between each of 2000 bytes")
+            << QByteArray("*a").repeated(2000) + "*" << name << QByteArray() << true;
+        QTest::newRow("more bytes than the name has")
+            << QByteArray("*a").repeated(4001) << name << QByteArray() << false;
+    }
+
+    void link_matches() {
+        QFETCH(QByteArray, pattern);
+        QFETCH(QByteArray, interface);
+        QFETCH(QByteArray, kind);
+        QFETCH(bool, matches);
+        const bkt::ConnectionInfo link{interface.toStdString(), "10.0.0.1", "10.0.0.2",
+                                       kind.toStdString()};
+        QCOMPARE(bkt::link_matches(pattern.toStdString(), link), matches);
     }
 };
 
