@@ -89,11 +89,27 @@ bool looks_like_url(const std::string& path) {
     return true;
 }
 
+namespace {
+
+const char* reason_text(LaunchReason reason) {
+    switch (reason) {
+    case LaunchReason::Connect:
+        return "connect";
+    case LaunchReason::RunNow:
+        return "run-now";
+    case LaunchReason::Disconnect:
+        return "disconnect";
+    }
+    return "";
+}
+
+} // namespace
+
 std::vector<std::string> launch_environment(const std::vector<std::string>& inherited,
                                             const LaunchContext& context) {
     static const char* const ours[] = {
-        "BOKARTI_REASON=", "BOKARTI_INTERFACE=", "BOKARTI_LINK_KIND=", "BOKARTI_LOCAL_IP=",
-        "BOKARTI_REMOTE_IP="};
+        "BOKARTI_REASON=",   "BOKARTI_INTERFACE=", "BOKARTI_LINK_KIND=",
+        "BOKARTI_LOCAL_IP=", "BOKARTI_REMOTE_IP=", "BOKARTI_CONNECT_TIME="};
     std::vector<std::string> env;
     env.reserve(inherited.size() + std::size(ours));
     // Stale values from whoever started us must not pass for ours.
@@ -101,14 +117,20 @@ std::vector<std::string> launch_environment(const std::vector<std::string>& inhe
         if (std::none_of(std::begin(ours), std::end(ours),
                          [&v](const char* name) { return v.rfind(name, 0) == 0; }))
             env.push_back(v);
-    env.push_back(std::string("BOKARTI_REASON=") +
-                  (context.reason == LaunchReason::Connect ? "connect" : "run-now"));
-    if (context.connected) {
+    env.push_back(std::string("BOKARTI_REASON=") + reason_text(context.reason));
+    const bool disconnect = context.reason == LaunchReason::Disconnect;
+    // A program started on a disconnect is told which link it was about,
+    // though none is up any more.
+    if (context.connected || disconnect) {
         env.push_back("BOKARTI_INTERFACE=" + context.connection.interface_name);
         env.push_back("BOKARTI_LINK_KIND=" + context.connection.kind);
         env.push_back("BOKARTI_LOCAL_IP=" + context.connection.local_ip);
         env.push_back("BOKARTI_REMOTE_IP=" + context.connection.remote_ip);
     }
+    // Never a negative time, whatever the caller measured.
+    if (disconnect)
+        env.push_back("BOKARTI_CONNECT_TIME=" +
+                      std::to_string(std::max<std::int64_t>(context.connected_seconds, 0)));
     return env;
 }
 

@@ -6,17 +6,20 @@
 #include "pathrules.h"
 #include "prgtable.h"
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
 namespace bkt {
 
-// Why a launch runs, and the connection that is up meanwhile, if any.
-enum class LaunchReason { Connect, RunNow };
+// Why a launch runs, and the connection it is about: the one that is up
+// meanwhile, if any, or on a disconnect the one that went down.
+enum class LaunchReason { Connect, RunNow, Disconnect };
 struct LaunchContext {
     LaunchReason reason = LaunchReason::Connect;
     bool connected = false;
-    ConnectionInfo connection; // while connected
+    ConnectionInfo connection;          // while connected, and on a disconnect
+    std::int64_t connected_seconds = 0; // on a disconnect: how long the link was up
 };
 
 // Opens a file with its parameters in a start directory, like the shell's
@@ -32,10 +35,12 @@ public:
 };
 
 // The environment of a started program: the inherited one ("NAME=value"
-// each) without the five variables below, then BOKARTI_REASON
-// ("connect" or "run-now") and, while a connection is up, BOKARTI_INTERFACE,
-// BOKARTI_LINK_KIND ("ppp" or "wwan"), BOKARTI_LOCAL_IP and BOKARTI_REMOTE_IP
-// (empty when the link has no peer).
+// each) without the six variables below, then BOKARTI_REASON ("connect",
+// "run-now" or "disconnect"); while a connection is up, and on a disconnect
+// for the link that went down, BOKARTI_INTERFACE, BOKARTI_LINK_KIND ("ppp" or
+// "wwan"), BOKARTI_LOCAL_IP and BOKARTI_REMOTE_IP (empty when the link has no
+// peer); and on a disconnect BOKARTI_CONNECT_TIME, the whole seconds the link
+// was up.
 std::vector<std::string> launch_environment(const std::vector<std::string>& inherited,
                                             const LaunchContext& context);
 

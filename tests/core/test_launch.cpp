@@ -26,6 +26,8 @@ bool ascii(const QByteArray& text) {
 
 } // namespace
 
+Q_DECLARE_METATYPE(bkt::LaunchReason)
+
 class TestLaunch : public QObject {
     Q_OBJECT
 
@@ -94,6 +96,72 @@ private slots:
         QFETCH(QByteArray, path);
         QFETCH(bool, url);
         QCOMPARE(bkt::looks_like_url(path.toStdString()), url);
+    }
+
+    // Ours are replaced, whatever the inherited environment held; the rest
+    // keeps its order.
+    void launch_environment_data() {
+        QTest::addColumn<bkt::LaunchReason>("reason");
+        QTest::addColumn<bool>("connected");
+        QTest::addColumn<bool>("peer");
+        QTest::addColumn<qint64>("seconds");
+        QTest::addColumn<Bytes>("ours");
+        using R = bkt::LaunchReason;
+        const Bytes link{"BOKARTI_INTERFACE=ppp0", "BOKARTI_LINK_KIND=ppp",
+                         "BOKARTI_LOCAL_IP=192.0.2.1", "BOKARTI_REMOTE_IP=192.0.2.2"};
+        const Bytes no_link{
+            "BOKARTI_INTERFACE=", "BOKARTI_LINK_KIND=", "BOKARTI_LOCAL_IP=", "BOKARTI_REMOTE_IP="};
+        QTest::newRow("connect") << R::Connect << true << true << qint64(50)
+                                 << Bytes{"BOKARTI_REASON=connect"} + link;
+        QTest::newRow("run now, offline")
+            << R::RunNow << false << true << qint64(50) << Bytes{"BOKARTI_REASON=run-now"};
+        QTest::newRow("run now, online")
+            << R::RunNow << true << true << qint64(50) << Bytes{"BOKARTI_REASON=run-now"} + link;
+        QTest::newRow("disconnect: the link that went down")
+            << R::Disconnect << false << true << qint64(3725)
+            << Bytes{"BOKARTI_REASON=disconnect"} + link + Bytes{"BOKARTI_CONNECT_TIME=3725"};
+        QTest::newRow("disconnect while another link is up")
+            << R::Disconnect << true << true << qint64(1)
+            << Bytes{"BOKARTI_REASON=disconnect"} + link + Bytes{"BOKARTI_CONNECT_TIME=1"};
+        QTest::newRow("disconnect at once")
+            << R::Disconnect << false << true << qint64(0)
+            << Bytes{"BOKARTI_REASON=disconnect"} + link + Bytes{"BOKARTI_CONNECT_TIME=0"};
+        QTest::newRow("disconnect after a negative time")
+            << R::Disconnect << false << true << qint64(-7)
+            << Bytes{"BOKARTI_REASON=disconnect"} + link + Bytes{"BOKARTI_CONNECT_TIME=0"};
+        QTest::newRow("disconnect after a long time")
+            << R::Disconnect << false << true << qint64(40000000000)
+            << Bytes{"BOKARTI_REASON=disconnect"} + link +
+                   Bytes{"BOKARTI_CONNECT_TIME=40000000000"};
+        QTest::newRow("disconnect of a link known by nothing")
+            << R::Disconnect << false << false << qint64(9)
+            << Bytes{"BOKARTI_REASON=disconnect"} + no_link + Bytes{"BOKARTI_CONNECT_TIME=9"};
+    }
+
+    void launch_environment() {
+        QFETCH(bkt::LaunchReason, reason);
+        QFETCH(bool, connected);
+        QFETCH(bool, peer);
+        QFETCH(qint64, seconds);
+        QFETCH(Bytes, ours);
+        bkt::LaunchContext context;
+        context.reason = reason;
+        context.connected = connected;
+        if (peer) context.connection = {"ppp0", "192.0.2.1", "192.0.2.2", "ppp"};
+        context.connected_seconds = seconds;
+        const std::vector<std::string> inherited{
+            "PATH=/bin",
+            "BOKARTI_REASON=stale",
+            "BOKARTI_CONNECT_TIME=99",
+            "BOKARTI_INTERFACE=stale",
+            "BOKARTI_INTERFACEX=not ours",
+            "BOKARTI_LINK_KIND=stale",
+            "BOKARTI_LOCAL_IP=stale",
+            "BOKARTI_REMOTE_IP=stale",
+            "HOME=/h",
+        };
+        const Bytes kept{"PATH=/bin", "BOKARTI_INTERFACEX=not ours", "HOME=/h"};
+        QCOMPARE(from_std(bkt::launch_environment(inherited, context)), kept + ours);
     }
 
     void link_matches_data() {
