@@ -6,13 +6,29 @@
 
 namespace bkt {
 
-std::vector<LaunchStep> launch_plan(const ProgramTable& table, const PathStyle& style) {
-    std::vector<LaunchStep> steps;
+LaunchPlan launch_plan(const ProgramTable& table, const PathStyle& style,
+                       const LaunchContext& context) {
+    const bool disconnect = context.reason == LaunchReason::Disconnect;
+    // Run now is the user's own choice of the moment: no link to wait for.
+    const bool event = context.reason != LaunchReason::RunNow;
+    LaunchPlan plan;
     for (const ARRAY_RUN_PRGS_TYPE& e : table) {
-        if (e.path.empty() || !e.run) continue;
-        steps.push_back({e.path, e.comm, start_directory(e.path, e.work, style)});
+        if (e.path.empty() || !(disconnect ? e.on_disconnect : e.run)) continue;
+        if (event && !link_matches(e.link, context.connection)) {
+            plan.skipped_for_link.push_back(e.name);
+            continue;
+        }
+        const int delay = event ? std::clamp(e.delay_s, 0, MAX_DELAY_S) : 0;
+        plan.steps.push_back(
+            {e.path, e.comm, start_directory(e.path, e.work, style), e.name, delay});
     }
-    return steps;
+    return plan;
+}
+
+std::vector<LaunchStep> launch_plan(const ProgramTable& table, const PathStyle& style) {
+    LaunchContext run_now;
+    run_now.reason = LaunchReason::RunNow;
+    return launch_plan(table, style, run_now).steps;
 }
 
 namespace {

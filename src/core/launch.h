@@ -48,10 +48,26 @@ struct LaunchStep {
     std::string path;
     std::string parameters;
     std::string directory;
+    std::string name{}; // the entry's, for the log
+    int delay_s = 0;    // seconds from the event to the start
     bool operator==(const LaunchStep&) const = default;
 };
 
-// The ticked entries with a file, in table order, with their start directories.
+struct LaunchPlan {
+    std::vector<LaunchStep> steps;
+    // The entries the event would have started but for their link pattern,
+    // by name, so that the log can say why they stay put.
+    std::vector<std::string> skipped_for_link;
+};
+
+// What `context.reason` starts, in table order, each entry with a file only:
+// RunNow, the ticked entries, at once and whatever their links; Connect, the
+// ticked entries whose pattern takes in `context.connection`; Disconnect, the
+// entries marked for it, ticked or not, whose pattern takes in the link that
+// went down. The last two wait their entry's delay, 0 .. MAX_DELAY_S.
+LaunchPlan launch_plan(const ProgramTable& table, const PathStyle& style,
+                       const LaunchContext& context);
+// The steps of RunNow.
 std::vector<LaunchStep> launch_plan(const ProgramTable& table, const PathStyle& style);
 
 // Whether an entry's link pattern takes in `link`: an empty pattern takes in

@@ -24,6 +24,45 @@ bool ascii(const QByteArray& text) {
     return true;
 }
 
+ARRAY_RUN_PRGS_TYPE entry(const char* name, bool run, bool on_disconnect, const char* link,
+                          int delay, const char* path = "/bin/x") {
+    ARRAY_RUN_PRGS_TYPE e{name, path, std::string("--") + name, "", run};
+    e.on_disconnect = on_disconnect;
+    e.link = link;
+    e.delay_s = delay;
+    return e;
+}
+
+// One of each: tick, on disconnect, link pattern, delay.
+bkt::ProgramTable plan_table() {
+    bkt::ProgramTable t;
+    for (const auto& e : {
+             entry("tick", true, false, "", 5),
+             entry("tick-ppp", true, false, "ppp", 10),
+             entry("tick-wwan0", true, false, "wwan0", 0),
+             entry("down", false, true, "", 20),
+             entry("down-ppp*", false, true, "ppp*", 3600),
+             entry("both-wwan", true, true, "wwan", 7),
+             entry("neither", false, false, "", 9),
+             entry("neither-zzz", false, false, "zzz", 9),
+             entry("no file", true, true, "", 1, ""),
+             entry("no file-zzz", true, true, "zzz", 1, ""),
+             entry("long delay", true, true, "", 99999),
+             entry("negative delay", true, true, "", -3),
+         })
+        t.append(e);
+    return t;
+}
+
+// The steps as "name@delay" each.
+QByteArray show(const std::vector<bkt::LaunchStep>& steps) {
+    QByteArray out;
+    for (const bkt::LaunchStep& s : steps)
+        out += (out.isEmpty() ? "" : " ") + QByteArray::fromStdString(s.name) + "@" +
+               QByteArray::number(s.delay_s);
+    return out;
+}
+
 } // namespace
 
 Q_DECLARE_METATYPE(bkt::LaunchReason)
@@ -96,6 +135,83 @@ private slots:
         QFETCH(QByteArray, path);
         QFETCH(bool, url);
         QCOMPARE(bkt::looks_like_url(path.toStdString()), url);
+    }
+
+    void launch_plan_data() {
+        QTest::addColumn<bkt::LaunchReason>("reason");
+        QTest::addColumn<QByteArray>("interface");
+        QTest::addColumn<QByteArray>("kind");
+        QTest::addColumn<QByteArray>("started");
+        QTest::addColumn<Bytes>("skipped");
+        using R = bkt::LaunchReason;
+        const QByteArray every_ticked =
+            "tick@0 tick-ppp@0 tick-wwan0@0 both-wwan@0 long delay@0 negative delay@0";
+        QTest::newRow("run now: every ticked entry, at once")
+            << R::RunNow << QByteArray("ppp0") << QByteArray("ppp") << every_ticked << Bytes{};
+        QTest::newRow("run now, offline")
+            << R::RunNow << QByteArray() << QByteArray() << every_ticked << Bytes{};
+        QTest::newRow("connect ppp0")
+            << R::Connect << QByteArray("ppp0") << QByteArray("ppp")
+            << QByteArray("tick@5 tick-ppp@10 long delay@3600 negative delay@0")
+            << Bytes{"tick-wwan0", "both-wwan"};
+        QTest::newRow("connect wwan0")
+            << R::Connect << QByteArray("wwan0") << QByteArray("wwan")
+            << QByteArray("tick@5 tick-wwan0@0 both-wwan@7 long delay@3600 negative delay@0")
+            << Bytes{"tick-ppp"};
+        QTest::newRow("connect wwan1")
+            << R::Connect << QByteArray("wwan1") << QByteArray("wwan")
+            << QByteArray("tick@5 both-wwan@7 long delay@3600 negative delay@0")
+            << Bytes{"tick-ppp", "tick-wwan0"};
+        QTest::newRow("connect, the link known by nothing")
+            << R::Connect << QByteArray() << QByteArray()
+            << QByteArray("tick@5 long delay@3600 negative delay@0")
+            << Bytes{"tick-ppp", "tick-wwan0", "both-wwan"};
+        QTest::newRow("disconnect ppp0: ticks do not matter")
+            << R::Disconnect << QByteArray("ppp0") << QByteArray("ppp")
+            << QByteArray("down@20 down-ppp*@3600 long delay@3600 negative delay@0")
+            << Bytes{"both-wwan"};
+        QTest::newRow("disconnect wwan0")
+            << R::Disconnect << QByteArray("wwan0") << QByteArray("wwan")
+            << QByteArray("down@20 both-wwan@7 long delay@3600 negative delay@0")
+            << Bytes{"down-ppp*"};
+        QTest::newRow("disconnect of a mobile link named ppp1: name and kind")
+            << R::Disconnect << QByteArray("ppp1") << QByteArray("wwan")
+            << QByteArray("down@20 down-ppp*@3600 both-wwan@7 long delay@3600 negative delay@0")
+            << Bytes{};
+        QTest::newRow("disconnect, the link known by nothing")
+            << R::Disconnect << QByteArray() << QByteArray()
+            << QByteArray("down@20 long delay@3600 negative delay@0")
+            << Bytes{"down-ppp*", "both-wwan"};
+    }
+
+    void launch_plan() {
+        QFETCH(bkt::LaunchReason, reason);
+        QFETCH(QByteArray, interface);
+        QFETCH(QByteArray, kind);
+        QFETCH(QByteArray, started);
+        QFETCH(Bytes, skipped);
+        bkt::LaunchContext context;
+        context.reason = reason;
+        context.connected = reason != bkt::LaunchReason::Disconnect && !interface.isEmpty();
+        context.connection = {interface.toStdString(), "192.0.2.1", "", kind.toStdString()};
+        const bkt::LaunchPlan plan = bkt::launch_plan(plan_table(), bkt::posix_style, context);
+        QCOMPARE(show(plan.steps), started);
+        QCOMPARE(from_std(plan.skipped_for_link), skipped);
+        if (reason == bkt::LaunchReason::RunNow)
+            QCOMPARE(show(bkt::launch_plan(plan_table(), bkt::posix_style)), started);
+    }
+
+    void a_step_carries_its_entry() {
+        bkt::ProgramTable t;
+        t.append(entry("a", false, true, "ppp", 30, "/opt/a/run"));
+        t[0].work = "/w";
+        t.append(entry("b", false, true, "", 0, "/opt/b/run"));
+        bkt::LaunchContext context;
+        context.reason = bkt::LaunchReason::Disconnect;
+        context.connection = {"ppp0", "192.0.2.1", "192.0.2.2", "ppp"};
+        const std::vector<bkt::LaunchStep> expected{{"/opt/a/run", "--a", "/w", "a", 30},
+                                                    {"/opt/b/run", "--b", "/opt/b/", "b", 0}};
+        QVERIFY(bkt::launch_plan(t, bkt::posix_style, context).steps == expected);
     }
 
     // Ours are replaced, whatever the inherited environment held; the rest
