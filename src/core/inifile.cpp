@@ -28,6 +28,19 @@ namespace bkt {
 
 namespace {
 
+// Plain ASCII digits within 0 .. MAX_DELAY_S; anything else is no delay.
+int read_delay(const std::string& text) {
+    if (text.empty()) return 0;
+    int seconds = 0;
+    for (const char c : text) {
+        if (c < '0' || c > '9') return 0;
+        seconds = seconds * 10 + (c - '0');
+        // Stopped here, so a long run of digits cannot overflow.
+        if (seconds > MAX_DELAY_S) return 0;
+    }
+    return seconds;
+}
+
 void apply_line(const std::string& line, ProgramTable& table, IniOptions& options) {
     if (line.size() < 3 || line.front() == ';') return;
     if (line.front() == '[' && line.back() == ']') {
@@ -51,6 +64,14 @@ void apply_line(const std::string& line, ProgramTable& table, IniOptions& option
             last.work = value;
         else if (key == "Futtatas")
             last.run = str2boo(value);
+        // Unlike Futtatas, only "1" is on: a stray value leaves the entry to
+        // links coming up, as it was before the key existed.
+        else if (key == "Bontaskor")
+            last.on_disconnect = value == "1";
+        else if (key == "Kapcsolat")
+            last.link = value;
+        else if (key == "Kesleltetes")
+            last.delay_s = read_delay(value);
     }
 }
 
@@ -161,6 +182,13 @@ std::string ini_format(const ProgramTable& table, const IniOptions& options) {
         line("Parancsok=" + one_line(e.comm));
         line("Konyvtar=" + one_line(e.work));
         line("Futtatas=" + boo2str(e.run));
+        // Only what differs from the defaults, so that a list using none of
+        // these is written as before.
+        if (e.on_disconnect) line("Bontaskor=1");
+        const std::string link = one_line(e.link);
+        if (!link.empty()) line("Kapcsolat=" + link);
+        const int delay = std::clamp(e.delay_s, 0, MAX_DELAY_S);
+        if (delay != 0) line("Kesleltetes=" + std::to_string(delay));
     }
     return out;
 }

@@ -96,7 +96,8 @@ struct IniResult {
 // Appends the entries of `bytes` to `table` and sets the options the file names.
 void ini_parse(std::string_view bytes, ProgramTable& table, IniOptions& options);
 // CR, LF and Ctrl-Z are left out of names and values: each would end a line
-// or the file when read back.
+// or the file when read back. A delay outside 0 .. MAX_DELAY_S is written as
+// the nearest end, since the reader takes it for none.
 std::string ini_format(const ProgramTable& table, const IniOptions& options);
 
 // A file that cannot be read completely changes nothing. A save that cannot

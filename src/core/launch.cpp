@@ -6,13 +6,64 @@
 
 namespace bkt {
 
-std::vector<LaunchStep> launch_plan(const ProgramTable& table, const PathStyle& style) {
-    std::vector<LaunchStep> steps;
+LaunchPlan launch_plan(const ProgramTable& table, const PathStyle& style,
+                       const LaunchContext& context) {
+    const bool disconnect = context.reason == LaunchReason::Disconnect;
+    // Run now is the user's own choice of the moment: no link to wait for.
+    const bool event = context.reason != LaunchReason::RunNow;
+    LaunchPlan plan;
     for (const ARRAY_RUN_PRGS_TYPE& e : table) {
-        if (e.path.empty() || !e.run) continue;
-        steps.push_back({e.path, e.comm, start_directory(e.path, e.work, style)});
+        if (e.path.empty() || !(disconnect ? e.on_disconnect : e.run)) continue;
+        if (event && !link_matches(e.link, context.connection)) {
+            plan.skipped_for_link.push_back(e.name);
+            continue;
+        }
+        const int delay = event ? std::clamp(e.delay_s, 0, MAX_DELAY_S) : 0;
+        plan.steps.push_back(
+            {e.path, e.comm, start_directory(e.path, e.work, style), e.name, delay});
     }
-    return steps;
+    return plan;
+}
+
+std::vector<LaunchStep> launch_plan(const ProgramTable& table, const PathStyle& style) {
+    LaunchContext run_now;
+    run_now.reason = LaunchReason::RunNow;
+    return launch_plan(table, style, run_now).steps;
+}
+
+namespace {
+
+// Iterative, with one fallback point: the latest star. Matching more bytes to
+// an earlier star never helps once a later one matched, so a pattern of many
+// stars costs at most its length times the name's, and no stack.
+bool wildcard_match(const std::string& pattern, const std::string& text) {
+    constexpr std::size_t none = std::string::npos;
+    std::size_t p = 0, t = 0, star = none, star_text = 0;
+    while (t < text.size()) {
+        if (p < pattern.size() && pattern[p] == '*') {
+            star = p++;
+            star_text = t;
+        } else if (p < pattern.size() && (pattern[p] == '?' || pattern[p] == text[t])) {
+            ++p;
+            ++t;
+        } else if (star != none) {
+            p = star + 1;
+            t = ++star_text;
+        } else {
+            return false;
+        }
+    }
+    while (p < pattern.size() && pattern[p] == '*')
+        ++p;
+    return p == pattern.size();
+}
+
+} // namespace
+
+bool link_matches(const std::string& pattern, const ConnectionInfo& link) {
+    if (pattern.empty()) return true;
+    if (pattern == "ppp" || pattern == "wwan") return link.kind == pattern;
+    return wildcard_match(pattern, link.interface_name);
 }
 
 std::vector<std::string> split_parameters(const std::string& parameters) {
@@ -54,11 +105,27 @@ bool looks_like_url(const std::string& path) {
     return true;
 }
 
+namespace {
+
+const char* reason_text(LaunchReason reason) {
+    switch (reason) {
+    case LaunchReason::Connect:
+        return "connect";
+    case LaunchReason::RunNow:
+        return "run-now";
+    case LaunchReason::Disconnect:
+        return "disconnect";
+    }
+    return "";
+}
+
+} // namespace
+
 std::vector<std::string> launch_environment(const std::vector<std::string>& inherited,
                                             const LaunchContext& context) {
     static const char* const ours[] = {
-        "BOKARTI_REASON=", "BOKARTI_INTERFACE=", "BOKARTI_LINK_KIND=", "BOKARTI_LOCAL_IP=",
-        "BOKARTI_REMOTE_IP="};
+        "BOKARTI_REASON=",   "BOKARTI_INTERFACE=", "BOKARTI_LINK_KIND=",
+        "BOKARTI_LOCAL_IP=", "BOKARTI_REMOTE_IP=", "BOKARTI_CONNECT_TIME="};
     std::vector<std::string> env;
     env.reserve(inherited.size() + std::size(ours));
     // Stale values from whoever started us must not pass for ours.
@@ -66,14 +133,20 @@ std::vector<std::string> launch_environment(const std::vector<std::string>& inhe
         if (std::none_of(std::begin(ours), std::end(ours),
                          [&v](const char* name) { return v.rfind(name, 0) == 0; }))
             env.push_back(v);
-    env.push_back(std::string("BOKARTI_REASON=") +
-                  (context.reason == LaunchReason::Connect ? "connect" : "run-now"));
-    if (context.connected) {
+    env.push_back(std::string("BOKARTI_REASON=") + reason_text(context.reason));
+    const bool disconnect = context.reason == LaunchReason::Disconnect;
+    // A program started on a disconnect is told which link it was about,
+    // though none is up any more.
+    if (context.connected || disconnect) {
         env.push_back("BOKARTI_INTERFACE=" + context.connection.interface_name);
         env.push_back("BOKARTI_LINK_KIND=" + context.connection.kind);
         env.push_back("BOKARTI_LOCAL_IP=" + context.connection.local_ip);
         env.push_back("BOKARTI_REMOTE_IP=" + context.connection.remote_ip);
     }
+    // Never a negative time, whatever the caller measured.
+    if (disconnect)
+        env.push_back("BOKARTI_CONNECT_TIME=" +
+                      std::to_string(std::max<std::int64_t>(context.connected_seconds, 0)));
     return env;
 }
 

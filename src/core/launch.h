@@ -6,17 +6,20 @@
 #include "pathrules.h"
 #include "prgtable.h"
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
 namespace bkt {
 
-// Why a launch runs, and the connection that is up meanwhile, if any.
-enum class LaunchReason { Connect, RunNow };
+// Why a launch runs, and the connection it is about: the one that is up
+// meanwhile, if any, or on a disconnect the one that went down.
+enum class LaunchReason { Connect, RunNow, Disconnect };
 struct LaunchContext {
     LaunchReason reason = LaunchReason::Connect;
     bool connected = false;
-    ConnectionInfo connection; // while connected
+    ConnectionInfo connection;          // while connected, and on a disconnect
+    std::int64_t connected_seconds = 0; // on a disconnect: how long the link was up
 };
 
 // Opens a file with its parameters in a start directory, like the shell's
@@ -32,10 +35,12 @@ public:
 };
 
 // The environment of a started program: the inherited one ("NAME=value"
-// each) without the five variables below, then BOKARTI_REASON
-// ("connect" or "run-now") and, while a connection is up, BOKARTI_INTERFACE,
-// BOKARTI_LINK_KIND ("ppp" or "wwan"), BOKARTI_LOCAL_IP and BOKARTI_REMOTE_IP
-// (empty when the link has no peer).
+// each) without the six variables below, then BOKARTI_REASON ("connect",
+// "run-now" or "disconnect"); while a connection is up, and on a disconnect
+// for the link that went down, BOKARTI_INTERFACE, BOKARTI_LINK_KIND ("ppp" or
+// "wwan"), BOKARTI_LOCAL_IP and BOKARTI_REMOTE_IP (empty when the link has no
+// peer); and on a disconnect BOKARTI_CONNECT_TIME, the whole seconds the link
+// was up.
 std::vector<std::string> launch_environment(const std::vector<std::string>& inherited,
                                             const LaunchContext& context);
 
@@ -43,11 +48,34 @@ struct LaunchStep {
     std::string path;
     std::string parameters;
     std::string directory;
+    std::string name{}; // the entry's, for the log
+    int delay_s = 0;    // seconds from the event to the start
     bool operator==(const LaunchStep&) const = default;
 };
 
-// The ticked entries with a file, in table order, with their start directories.
+struct LaunchPlan {
+    std::vector<LaunchStep> steps;
+    // The entries the event would have started but for their link pattern,
+    // by name, so that the log can say why they stay put.
+    std::vector<std::string> skipped_for_link;
+};
+
+// What `context.reason` starts, in table order, each entry with a file only:
+// RunNow, the ticked entries, at once and whatever their links; Connect, the
+// ticked entries whose pattern takes in `context.connection`; Disconnect, the
+// entries marked for it, ticked or not, whose pattern takes in the link that
+// went down. The last two wait their entry's delay, 0 .. MAX_DELAY_S.
+LaunchPlan launch_plan(const ProgramTable& table, const PathStyle& style,
+                       const LaunchContext& context);
+// The steps of RunNow.
 std::vector<LaunchStep> launch_plan(const ProgramTable& table, const PathStyle& style);
+
+// Whether an entry's link pattern takes in `link`: an empty pattern takes in
+// every link, "ppp" and "wwan" a link of that kind, and any other pattern is
+// matched against the interface name, byte by byte and with case: `*` stands
+// for any run of bytes, also none, `?` for one byte, every other byte for
+// itself.
+bool link_matches(const std::string& pattern, const ConnectionInfo& link);
 
 // Splits parameters into arguments, byte by byte: blanks (space, tab, line
 // feed, vertical tab, form feed, carriage return) separate arguments, a double

@@ -7,6 +7,8 @@
 #include <vector>
 
 constexpr int MAX_PRGS = 1024;
+// An hour: a longer wait is more likely a typo than a plan.
+constexpr int MAX_DELAY_S = 3600;
 
 struct ARRAY_RUN_PRGS_TYPE {
     std::string name;
@@ -14,6 +16,13 @@ struct ARRAY_RUN_PRGS_TYPE {
     std::string comm;
     std::string work;
     bool run = false;
+    // Started when a link goes down, ticked or not.
+    bool on_disconnect = false;
+    // The links the entry is for (see link_matches); empty for every link.
+    // The braces keep the older five-field initialisations warning-free.
+    std::string link{};
+    // Seconds between the event and the start, 0 .. MAX_DELAY_S.
+    int delay_s = 0;
     bool operator==(const ARRAY_RUN_PRGS_TYPE&) const = default;
 };
 

@@ -55,6 +55,17 @@ std::string show(const Loaded& l) {
     return out;
 }
 
+// The newer keys of each entry as "{name|on_disconnect|link|delay}".
+std::string show_link_keys(const Loaded& l) {
+    std::string out;
+    for (int i = 0; i < l.count; ++i) {
+        const auto& e = l.table[i];
+        out += "{" + e.name + "|" + (e.on_disconnect ? "1" : "0") + "|" + e.link + "|" +
+               std::to_string(e.delay_s) + "}";
+    }
+    return out;
+}
+
 std::string read_bytes(const std::filesystem::path& p) {
     std::ifstream in(p, std::ios::binary);
     return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
@@ -213,6 +224,10 @@ private slots:
             {"Ctrl-Z ends the file", "[a]\r\nFajl=p\x1a\r\nParancsok=c\r\n", "x=1 a=1 {a|p|||1}"},
             {"lines under 3 characters skipped", "[a]\r\nab\r\n", "x=1 a=1 {a||||1}"},
             {"header text kept as bytes", "[\xE1rv\xED]\r\n", "x=1 a=1 {\xE1rv\xED||||1}"},
+            {"newer entry keys leave the rest alone",
+             "[a]\r\nFajl=p\r\nFuttatas=0\r\nBontaskor=1\r\nKapcsolat=Fajl=q\r\n"
+             "Kesleltetes=0\r\n",
+             "x=1 a=1 {a|p|||0}"},
         };
         for (const auto& r : rows)
             QTest::newRow(r.what) << r.bytes << r.expected;
@@ -221,6 +236,131 @@ private slots:
         QFETCH(std::string, bytes);
         QFETCH(std::string, expected);
         QCOMPARE(show(parse(bytes)), expected);
+    }
+
+    void link_keys_read_data() {
+        QTest::addColumn<std::string>("bytes");
+        QTest::addColumn<std::string>("expected");
+        const struct {
+            const char* what;
+            std::string bytes;
+            std::string expected;
+        } rows[] = {
+            {"absent: defaults", "[a]\r\nFajl=p\r\nFuttatas=1\r\n", "{a|0||0}"},
+            {"all three", "[a]\r\nBontaskor=1\r\nKapcsolat=ppp*\r\nKesleltetes=30\r\n",
+             "{a|1|ppp*|30}"},
+            {"before the other keys too", "[a]\r\nKesleltetes=7\r\nFajl=p\r\n", "{a|0||7}"},
+            {"each acts on the last entry", "[a]\r\n[b]\r\nBontaskor=1\r\nKesleltetes=2\r\n",
+             "{a|0||0}{b|1||2}"},
+            {"before the first header ignored", "Bontaskor=1\r\nKapcsolat=x\r\n[a]\r\n",
+             "{a|0||0}"},
+            {"keys compared with case and untrimmed",
+             "[a]\r\nbontaskor=1\r\nKAPCSOLAT=x\r\n Kesleltetes=5\r\nKesleltetes =5\r\n",
+             "{a|0||0}"},
+            {"Bontaskor empty", "[a]\r\nBontaskor=\r\n", "{a|0||0}"},
+            {"Bontaskor 0", "[a]\r\nBontaskor=0\r\n", "{a|0||0}"},
+            {"Bontaskor with a blank", "[a]\r\nBontaskor= 1\r\n[b]\r\nBontaskor=1 \r\n",
+             "{a|0||0}{b|0||0}"},
+            {"Bontaskor 01, 2, true",
+             "[a]\r\nBontaskor=01\r\n[b]\r\nBontaskor=2\r\n[c]\r\nBontaskor=true\r\n",
+             "{a|0||0}{b|0||0}{c|0||0}"},
+            {"Bontaskor last wins",
+             "[a]\r\nBontaskor=1\r\nBontaskor=0\r\n[b]\r\nBontaskor=x\r\nBontaskor=1\r\n",
+             "{a|0||0}{b|1||0}"},
+            {"Kapcsolat kept as bytes", "[a]\r\nKapcsolat= w*an=0;[x] \xE1\xFF\r\n",
+             "{a|0| w*an=0;[x] \xE1\xFF|0}"},
+            {"Kapcsolat last wins, even empty", "[a]\r\nKapcsolat=ppp\r\nKapcsolat=\r\n",
+             "{a|0||0}"},
+            {"Kesleltetes 0", "[a]\r\nKesleltetes=0\r\n", "{a|0||0}"},
+            {"Kesleltetes 3600", "[a]\r\nKesleltetes=3600\r\n", "{a|0||3600}"},
+            {"Kesleltetes 0005", "[a]\r\nKesleltetes=0005\r\n", "{a|0||5}"},
+            {"Kesleltetes long run of zeros", "[a]\r\nKesleltetes=000000000000000000000000042\r\n",
+             "{a|0||42}"},
+            {"Kesleltetes empty", "[a]\r\nKesleltetes=\r\n", "{a|0||0}"},
+            {"Kesleltetes -1", "[a]\r\nKesleltetes=-1\r\n", "{a|0||0}"},
+            {"Kesleltetes +5", "[a]\r\nKesleltetes=+5\r\n", "{a|0||0}"},
+            {"Kesleltetes blank before", "[a]\r\nKesleltetes= 5\r\n", "{a|0||0}"},
+            {"Kesleltetes blank after", "[a]\r\nKesleltetes=5 \r\n", "{a|0||0}"},
+            {"Kesleltetes 3601", "[a]\r\nKesleltetes=3601\r\n", "{a|0||0}"},
+            {"Kesleltetes overflow", "[a]\r\nKesleltetes=99999999999999999999\r\n", "{a|0||0}"},
+            {"Kesleltetes wraps to a small number in 32 bits", "[a]\r\nKesleltetes=4294967297\r\n",
+             "{a|0||0}"},
+            {"Kesleltetes 5x", "[a]\r\nKesleltetes=5x\r\n", "{a|0||0}"},
+            {"Kesleltetes 1.5", "[a]\r\nKesleltetes=1.5\r\n", "{a|0||0}"},
+            {"Kesleltetes Arabic-Indic digit", "[a]\r\nKesleltetes=\xD9\xA3\r\n", "{a|0||0}"},
+            {"Kesleltetes last wins",
+             "[a]\r\nKesleltetes=5\r\nKesleltetes=x\r\n[b]\r\n"
+             "Kesleltetes=x\r\nKesleltetes=9\r\n",
+             "{a|0||0}{b|0||9}"},
+        };
+        for (const auto& r : rows)
+            QTest::newRow(r.what) << r.bytes << r.expected;
+    }
+    void link_keys_read() {
+        QFETCH(std::string, bytes);
+        QFETCH(std::string, expected);
+        QCOMPARE(show_link_keys(parse(bytes)), expected);
+    }
+
+    // What follows "Futtatas=1" in an entry's section.
+    void link_keys_written_only_when_set_data() {
+        QTest::addColumn<bool>("on_disconnect");
+        QTest::addColumn<std::string>("link");
+        QTest::addColumn<int>("delay");
+        QTest::addColumn<std::string>("tail");
+        QTest::newRow("defaults: nothing") << false << std::string() << 0 << std::string();
+        QTest::newRow("on disconnect")
+            << true << std::string() << 0 << std::string("Bontaskor=1\r\n");
+        QTest::newRow("link") << false << std::string("ppp*") << 0
+                              << std::string("Kapcsolat=ppp*\r\n");
+        QTest::newRow("delay") << false << std::string() << 30 << std::string("Kesleltetes=30\r\n");
+        QTest::newRow("all three, in this order")
+            << true << std::string("wwan0") << 3600
+            << std::string("Bontaskor=1\r\nKapcsolat=wwan0\r\nKesleltetes=3600\r\n");
+        QTest::newRow("line breaks left out of the link")
+            << false << std::string("pp\r\n\x1ap*") << 0 << std::string("Kapcsolat=ppp*\r\n");
+        QTest::newRow("a link of line breaks alone is none")
+            << false << std::string("\r\n") << 0 << std::string();
+        QTest::newRow("negative delay is none") << false << std::string() << -5 << std::string();
+        QTest::newRow("too long a delay: the longest")
+            << false << std::string() << 5000 << std::string("Kesleltetes=3600\r\n");
+    }
+    void link_keys_written_only_when_set() {
+        QFETCH(bool, on_disconnect);
+        QFETCH(std::string, link);
+        QFETCH(int, delay);
+        QFETCH(std::string, tail);
+        ARRAY_RUN_PRGS_TYPE e{"a", "/bin/a", "-x", "/w", true};
+        e.on_disconnect = on_disconnect;
+        e.link = link;
+        e.delay_s = delay;
+        bkt::ProgramTable t;
+        t.append(e);
+        t.append({"b", "/bin/b", "", "", false});
+        QCOMPARE(bkt::ini_format(t, {true, true}),
+                 "Csatlakozaskor kilepes=1\r\nAnimalt ikon a talcan=1\r\n"
+                 "\r\n[a]\r\nFajl=/bin/a\r\nParancsok=-x\r\nKonyvtar=/w\r\nFuttatas=1\r\n" +
+                     tail + "\r\n[b]\r\nFajl=/bin/b\r\nParancsok=\r\nKonyvtar=\r\nFuttatas=0\r\n");
+    }
+
+    void round_trip_with_link_keys() {
+        Table t(MAX_PRGS);
+        t[0] = {"down", "/bin/down", "", "", false};
+        t[0].on_disconnect = true;
+        t[0].delay_s = 1;
+        t[1] = {"up", "/bin/up", "a b", "/w", true};
+        t[1].link = " w?an* =;[x] \xE9\xFF";
+        t[1].delay_s = 3600;
+        t[2] = {"plain", "/bin/p", "", "", true};
+        t[3] = {"both", "/bin/b", "", "", true};
+        t[3].on_disconnect = true;
+        t[3].link = "ppp";
+        const std::string bytes = bkt::ini_format(first(t, 4), {false, true});
+        const Loaded l = parse(bytes);
+        QCOMPARE(l.count, 4);
+        for (int i = 0; i < 4; ++i)
+            QVERIFY2(l.table[i] == t[std::size_t(i)], t[std::size_t(i)].name.c_str());
+        QCOMPARE(bkt::ini_format(l.table, l.options), bytes);
     }
 
     void reader_stops_at_1024_entries() {

@@ -7,8 +7,13 @@ namespace {
 bkt::ProgramTable table(std::initializer_list<const char*> names) {
     bkt::ProgramTable t;
     int i = 0;
-    for (const char* n : names)
-        t.append({n, std::string("/bin/") + n, "-x", "/tmp/", i++ % 2 == 0});
+    for (const char* n : names) {
+        ARRAY_RUN_PRGS_TYPE e{n, std::string("/bin/") + n, "-x", "/tmp/", i % 2 == 0};
+        e.on_disconnect = i % 2 != 0;
+        e.link = std::string("ppp") + n;
+        e.delay_s = 10 + i++;
+        t.append(e);
+    }
     return t;
 }
 
@@ -56,6 +61,7 @@ private slots:
         for (int i = 0; i < 2; ++i) {
             QCOMPARE(t[i].name, left[i].toStdString());
             QCOMPARE(t[i].path, "/bin/" + left[i].toStdString());
+            QCOMPARE(t[i].link, "ppp" + left[i].toStdString());
         }
     }
 
@@ -71,6 +77,8 @@ private slots:
         t.swap(0, 1);
         QCOMPARE(t[0].name, std::string("b"));
         QCOMPARE(t[1].run, true);
+        QCOMPARE(t[1].delay_s, 10);
+        QCOMPARE(t[0].on_disconnect, true);
         t.swap(1, 0);
         QVERIFY(t == before);
     }
