@@ -19,6 +19,8 @@
 #include <QFileInfo>
 #include <QKeyEvent>
 #include <QTimer>
+#include <map>
+#include <memory>
 
 std::string exe_dir;
 std::string ini_path;
@@ -34,7 +36,16 @@ Tmain::Tmain(bkt::Services services, QWidget* parent)
 
     inetdet = new TNXInternetDetect(this, FServices.source.get());
     inetdet->setObjectName(QStringLiteral("inetdet"));
-    inetdet->OnConnect = [this](QObject* sender) { inetdetConnect(sender); };
+    inetdet->OnConnect = [this](QObject* sender) {
+        FLink = inetdet->connection();
+        FUpFor.start();
+        ++FLinkChanges;
+        inetdetConnect(sender);
+    };
+    inetdet->OnDisconnect = [this](QObject* sender) {
+        ++FLinkChanges;
+        inetdetDisconnect(sender);
+    };
 
     trayicon = new TCoolTrayIcon(this, std::move(FServices.tray_watch));
     trayicon->setObjectName(QStringLiteral("trayicon"));
@@ -144,7 +155,7 @@ void Tmain::FormClose() {
     FClosing = true;
     // A newcomer that announced itself just now must not find itself alone.
     singleins->answer_waiting();
-    if (const std::size_t left = FLaunches.clear())
+    if (const std::size_t left = FLaunches.clear() + std::size_t(FDelayedWaiting))
         qCInfo(bkt::lc_launch, "ending with %zu programs of the list not started", left);
     ui->pm_tray->setAutoPopup(false);
     bkt::terminate_application();
@@ -172,8 +183,45 @@ void Tmain::pm_helpClick() {
 }
 
 void Tmain::launch(bkt::LaunchReason reason, std::function<void()> done) {
-    const bkt::LaunchContext context{reason, inetdet->Connected, inetdet->connection()};
-    FLaunches.add(bkt::launch_plan(run_prgs, bkt::platform_path_style()), context, std::move(done));
+    bkt::LaunchContext context{reason, inetdet->Connected, inetdet->connection()};
+    if (reason == bkt::LaunchReason::Disconnect) {
+        context.connection = FLink;
+        context.connected_seconds = FUpFor.isValid() ? FUpFor.elapsed() / 1000 : 0;
+    }
+    bkt::LaunchPlan plan = bkt::launch_plan(run_prgs, bkt::platform_path_style(), context);
+    for (const std::string& name : plan.skipped_for_link)
+        qCInfo(bkt::lc_launch).noquote() << "skipped" << bkt::log_text(name) << "- not for the link"
+                                         << bkt::log_text(context.connection.interface_name);
+    // The ones without a delay now, in list order; each delay's later, also
+    // in list order; done once the last has been started or dropped.
+    std::vector<bkt::LaunchStep> now;
+    std::map<int, std::vector<bkt::LaunchStep>> later;
+    for (bkt::LaunchStep& step : plan.steps)
+        (step.delay_s > 0 ? later[step.delay_s] : now).push_back(std::move(step));
+    auto left = std::make_shared<std::size_t>(1 + later.size());
+    auto finish = [left, done = std::move(done)] {
+        if (--*left == 0 && done) done();
+    };
+    FLaunches.add(std::move(now), context, finish);
+    for (auto& [delay, steps] : later) {
+        qCInfo(bkt::lc_launch, "starting %zu programs in %d s", steps.size(), delay);
+        FDelayedWaiting += int(steps.size());
+        QTimer::singleShot(std::chrono::seconds(delay), this,
+                           [this, steps = std::move(steps), context, finish, delay,
+                            planned = FLinkChanges]() mutable {
+                               FDelayedWaiting -= int(steps.size());
+                               if (FClosing) return;
+                               if (planned != FLinkChanges) {
+                                   qCInfo(bkt::lc_launch,
+                                          "dropped %zu programs delayed %d s: the connection "
+                                          "changed meanwhile",
+                                          steps.size(), delay);
+                                   finish();
+                                   return;
+                               }
+                               FLaunches.add(std::move(steps), context, finish);
+                           });
+    }
 }
 
 void Tmain::start_running() {
@@ -198,6 +246,13 @@ void Tmain::inetdetConnect(QObject*) {
         FEndedOnConnect = true;
         close();
     });
+}
+
+void Tmain::inetdetDisconnect(QObject*) {
+    // A connection that a newer instance was waiting to launch for is gone.
+    FConnectWaiting = false;
+    if (FClosing || !FRunning) return;
+    launch(bkt::LaunchReason::Disconnect, nullptr);
 }
 
 void Tmain::answer_late_starts() {

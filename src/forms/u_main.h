@@ -13,6 +13,7 @@
 
 #include <QAction>
 #include <QDialog>
+#include <QElapsedTimer>
 #include <QList>
 #include <QWidget>
 #include <memory>
@@ -55,6 +56,7 @@ public:
     void pm_aboutClick();
 
     void inetdetConnect(QObject* Sender);
+    void inetdetDisconnect(QObject* Sender);
     // What a newer start asked of this instance.
     void singleinsAsked(bkt::InstanceVerb verb);
     void pm_run_allClick();
@@ -99,6 +101,14 @@ private:
     bkt::SettingsFile FSettings;
     bool FClosing = false;
     bool FEndedOnConnect = false;
+    // The link of the last connection and how long it has been up, for the
+    // programs started when it goes down.
+    bkt::ConnectionInfo FLink;
+    QElapsedTimer FUpFor;
+    // Counts connections coming up and going down: a delayed start is for
+    // the state it was planned in, and dropped once that has ended.
+    unsigned FLinkChanges = 0;
+    int FDelayedWaiting = 0;
     bool FRunning = false;
     // The link came up while the guard had not decided yet.
     bool FConnectWaiting = false;

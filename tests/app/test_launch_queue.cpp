@@ -129,7 +129,6 @@ private slots:
     void connect_from_the_detector() {
         MainFixture fx;
         Tmain w(fx.services());
-        QVERIFY(!w.inetdet->OnDisconnect);
         part<QAction>(w, "pm_exit_on_connect")->setChecked(false);
         set_table(w, {entry("/bin/a", true), entry("/bin/b", true, "-b")});
         const Steps once{{"/bin/a", "", "/bin/"}, {"/bin/b", "-b", "/bin/"}};
@@ -138,7 +137,7 @@ private slots:
         QCOMPARE(fx.starter->started, once);
         w.inetdet->CheckConnection(nullptr); // still up: nothing more
         fx.source->next = "";
-        w.inetdet->CheckConnection(nullptr); // a drop does nothing
+        w.inetdet->CheckConnection(nullptr); // a drop starts no entry that is not for it
         QCOMPARE(fx.starter->started, once);
         fx.source->next = "192.0.2.1";
         w.inetdet->CheckConnection(nullptr); // the redial starts them again
@@ -312,6 +311,83 @@ private slots:
             QCOMPARE(c.connection.remote_ip, peer.toStdString());
             QCOMPARE(c.connection.kind, std::string("ppp"));
         }
+    }
+
+    // Up, then down: the connect entries for this link start on the first,
+    // the disconnect entries for it on the second, told the link that went
+    // down; an entry for another link stays put, and says why.
+    void connect_and_disconnect_for_the_link() {
+        MainFixture fx;
+        Tmain w(fx.services());
+        part<QAction>(w, "pm_exit_on_connect")->setChecked(false);
+        ARRAY_RUN_PRGS_TYPE down = entry("/bin/down", false);
+        down.on_disconnect = true;
+        ARRAY_RUN_PRGS_TYPE mobile = entry("/bin/mobile", true);
+        mobile.on_disconnect = true;
+        mobile.link = "wwan";
+        ARRAY_RUN_PRGS_TYPE both = entry("/bin/both", true);
+        both.on_disconnect = true;
+        both.link = "ppp*";
+        set_table(w, {entry("/bin/up", true), down, mobile, both});
+        fx.source->link = {"ppp0", "192.0.2.1", "192.0.2.2", "ppp"};
+        CategoryLog log("bkt.launch");
+        fx.source->next = "192.0.2.1";
+        w.inetdet->CheckConnection(nullptr);
+        QCOMPARE(fx.starter->started,
+                 (Steps{{"/bin/up", "", "/bin/"}, {"/bin/both", "", "/bin/"}}));
+        QVERIFY2(log.lines().join('\n').contains("\"/bin/mobile\" - not for the link \"ppp0\""),
+                 qPrintable(log.lines().join('\n')));
+        fx.source->link = {};
+        fx.source->next = "";
+        w.inetdet->CheckConnection(nullptr);
+        QCOMPARE(fx.starter->started.size(), std::size_t(4));
+        QCOMPARE(fx.starter->started[2].path, std::string("/bin/down"));
+        QCOMPARE(fx.starter->started[3].path, std::string("/bin/both"));
+        const bkt::LaunchContext& told = fx.starter->contexts[2];
+        QVERIFY(told.reason == bkt::LaunchReason::Disconnect);
+        QCOMPARE(told.connection.interface_name, std::string("ppp0"));
+        QCOMPARE(told.connection.kind, std::string("ppp"));
+        QVERIFY(told.connected_seconds >= 0 && told.connected_seconds < 60);
+        // "Futtatás" ignores the new keys: the ticked ones, at once.
+        w.pm_run_allClick();
+        QCOMPARE(fx.starter->started.size(), std::size_t(7));
+        QCOMPARE(fx.starter->started[6].path, std::string("/bin/both"));
+    }
+
+    // A delayed start happens that much later, unless the state it was for
+    // has ended; exit on connect waits for it.
+    void delayed_starts_data() {
+        QTest::addColumn<bool>("drop_meanwhile");
+        QTest::addColumn<bool>("exit_on_connect");
+        QTest::newRow("started") << false << false;
+        QTest::newRow("link down before it: dropped") << true << false;
+        QTest::newRow("exit on connect waits for it") << false << true;
+    }
+    void delayed_starts() {
+        QFETCH(bool, drop_meanwhile);
+        QFETCH(bool, exit_on_connect);
+        bkt::reset_application_terminated();
+        MainFixture fx;
+        auto w = std::make_unique<Tmain>(fx.services());
+        part<QAction>(w, "pm_exit_on_connect")->setChecked(exit_on_connect);
+        ARRAY_RUN_PRGS_TYPE later = entry("/bin/later", true);
+        later.delay_s = 1;
+        set_table(*w, {later, entry("/bin/now", true)});
+        CategoryLog log("bkt.launch");
+        fx.source->next = "192.0.2.1";
+        w->inetdet->CheckConnection(nullptr);
+        QCOMPARE(fx.starter->started, (Steps{{"/bin/now", "", "/bin/"}}));
+        QVERIFY(!w->closing());
+        if (drop_meanwhile) {
+            fx.source->next = "";
+            w->inetdet->CheckConnection(nullptr);
+        }
+        QTest::qWait(1500);
+        QCOMPARE(fx.starter->started.size(), std::size_t(drop_meanwhile ? 1 : 2));
+        if (!drop_meanwhile) QCOMPARE(fx.starter->started[1].path, std::string("/bin/later"));
+        QCOMPARE(log.lines().join('\n').contains("dropped 1 programs delayed 1 s"), drop_meanwhile);
+        QCOMPARE(w->closing(), exit_on_connect);
+        bkt::reset_application_terminated();
     }
 };
 

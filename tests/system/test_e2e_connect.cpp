@@ -41,10 +41,11 @@ class TestE2EConnect : public QObject {
 
     std::vector<netlab::Record> records() { return netlab::read_records(FRecords); }
 
-    void start_bkt(bool exit_on_connect) {
+    // `list`: the settings file to start with instead of the usual one.
+    void start_bkt(bool exit_on_connect, const QByteArray& list = {}) {
         QFile f(FApp + "/bkt.ini");
         QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
-        f.write(ini(exit_on_connect, FProgram, FBase.path()));
+        f.write(list.isEmpty() ? ini(exit_on_connect, FProgram, FBase.path()) : list);
         f.close();
         for (const QString& r : QDir(FRecords).entryList(QDir::Files))
             QFile::remove(FRecords + "/" + r);
@@ -226,6 +227,55 @@ private slots:
         const QByteArray said = second.readAllStandardError();
         QCOMPARE(records().size(), std::size_t(2));
         QVERIFY2(!said.contains("bkt.launch"), said.constData());
+    }
+
+    // On a real link: up starts the connect entries for it, one of them two
+    // seconds later; down starts the disconnect entry, told the link and how
+    // long it was up; the entry for mobile links never starts on ppp0.
+    void up_and_down_with_links_and_delays() {
+        netlab::Link link("ppp0");
+        QVERIFY(link.ready());
+        QVERIFY(link.add_address("192.0.2.1", "192.0.2.2"));
+        const QByteArray p = QFile::encodeName(FProgram);
+        const QByteArray list = "Csatlakozaskor kilepes=0\r\n"
+                                "[up]\r\nFajl=" +
+                                p +
+                                "\r\nParancsok=up\r\nFuttatas=1\r\n"
+                                "[down]\r\nFajl=" +
+                                p +
+                                "\r\nParancsok=down\r\nFuttatas=0\r\nBontaskor=1\r\n"
+                                "[mobile]\r\nFajl=" +
+                                p +
+                                "\r\nParancsok=mobile\r\nFuttatas=1\r\nKapcsolat=wwan\r\n"
+                                "[late]\r\nFajl=" +
+                                p + "\r\nParancsok=late\r\nFuttatas=1\r\nKesleltetes=2\r\n";
+        start_bkt(false, list);
+        QTest::qWait(4000); // past the splash
+        QVERIFY(link.up());
+        QTRY_COMPARE_WITH_TIMEOUT(records().size(), std::size_t(2), 60000);
+        QTest::qWait(1000); // long enough for the link to have been up a while
+        QVERIFY(link.down());
+        QTRY_COMPARE_WITH_TIMEOUT(records().size(), std::size_t(3), 60000);
+        QTest::qWait(500);
+        const auto r = records();
+        QCOMPARE(r.size(), std::size_t(3));
+        QStringList order;
+        for (const auto& record : r)
+            order << record.argv.value(1);
+        QCOMPARE(order, (QStringList{"up", "late", "down"}));
+        const auto value = [](const QList<QByteArray>& env, const QByteArray& name) {
+            for (const QByteArray& line : env)
+                if (line.startsWith(name + "=")) return line.mid(name.size() + 1);
+            return QByteArray("<none>");
+        };
+        QCOMPARE(value(r[0].env, "BOKARTI_REASON"), QByteArray("connect"));
+        QCOMPARE(value(r[0].env, "BOKARTI_CONNECT_TIME"), QByteArray("<none>"));
+        QCOMPARE(value(r[2].env, "BOKARTI_REASON"), QByteArray("disconnect"));
+        QCOMPARE(value(r[2].env, "BOKARTI_INTERFACE"), QByteArray("ppp0"));
+        QCOMPARE(value(r[2].env, "BOKARTI_LOCAL_IP"), QByteArray("192.0.2.1"));
+        QVERIFY2(value(r[2].env, "BOKARTI_CONNECT_TIME").toInt() >= 2,
+                 value(r[2].env, "BOKARTI_CONNECT_TIME").constData());
+        QCOMPARE(FBkt.state(), QProcess::Running);
     }
 };
 
