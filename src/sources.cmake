@@ -13,6 +13,7 @@ set(bkt_core_sources
   core/startup.cpp
   core/monotonic_clock.cpp
   core/codepage.cpp
+  core/entry_text.cpp
 )
 
 # Standard C++ as well: the settings file's calls on disk, which the fuzzer

@@ -3,6 +3,7 @@
 #include "ui_u_new.h"
 
 #include "components/BrowseFolder.h"
+#include "conditions_dialog.h"
 #include "core/codepage.h"
 #include "core/pathrules.h"
 #include "pictures/button_pictures.h"
@@ -18,6 +19,7 @@
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QPointer>
 #include <QSortFilterProxyModel>
 #include <QTreeView>
 #include <algorithm>
@@ -82,6 +84,7 @@ Tnew::Tnew(ARRAY_RUN_PRGS_TYPE& entry, bool is_new, QPoint position, QWidget* pa
     ui->setupUi(this);
     ui->bbt_path->setIcon(bkt::folder_picture());
     ui->bbt_work->setIcon(bkt::folder_picture());
+    ui->bbt_conditions->setIcon(bkt::conditions_picture());
     ui->bbt_ok->setIcon(bkt::ok_picture());
     // uic leaves out "default" on a button class of our own.
     ui->bbt_ok->setDefault(true);
@@ -125,6 +128,7 @@ Tnew::Tnew(ARRAY_RUN_PRGS_TYPE& entry, bool is_new, QPoint position, QWidget* pa
     connect(ui->ed_path, &QLineEdit::textChanged, this, &Tnew::ed_pathChange);
     connect(ui->bbt_path, &QPushButton::clicked, this, &Tnew::bbt_pathClick);
     connect(ui->bbt_work, &QPushButton::clicked, this, &Tnew::bbt_workClick);
+    connect(ui->bbt_conditions, &QPushButton::clicked, this, &Tnew::bbt_conditionsClick);
     connect(ui->bbt_ok, &QPushButton::clicked, this, &Tnew::bbt_okClick);
     connect(ui->bbt_cancel, &QPushButton::clicked, this, &Tnew::bbt_cancelClick);
 
@@ -219,6 +223,27 @@ void Tnew::bbt_workClick() {
             QDir::toNativeSeparators(bdlg->Directory).toStdString(), bkt::platform_path_style())));
 }
 
+void Tnew::bbt_conditionsClick() {
+    // A new entry is ticked by OK, so that is what the dialog shows first.
+    ARRAY_RUN_PRGS_TYPE conditions = FConditionsChosen ? FConditions
+                                     : FIsNew          ? ARRAY_RUN_PRGS_TYPE{}
+                                                       : FEntry;
+    if (!FConditionsChosen && FIsNew) conditions.run = true;
+    // Over this dialog, as this one lies over the list.
+    QPointer<Tconditions> dialog = new Tconditions(conditions, FExitOnConnect, pos(), this);
+    connect(dialog, &Tconditions::help_requested, this, &Tnew::help_requested);
+    const QPointer<Tnew> self = this;
+    const bool accepted = dialog->exec() == QDialog::Accepted;
+    // Both windows may be gone by now, when the program ended meanwhile.
+    if (!self) return;
+    delete dialog;
+    // Without a window manager nothing else gives the keys back to this dialog.
+    activateWindow();
+    if (!accepted) return;
+    FConditions = conditions;
+    FConditionsChosen = true;
+}
+
 void Tnew::bbt_okClick() {
     // Enter reaches OK only while it is enabled; a direct call must not store blanks either.
     if (!ui->bbt_ok->isEnabled()) return;
@@ -227,7 +252,12 @@ void Tnew::bbt_okClick() {
     FEntry.path = stored(ui->ed_path, before.path);
     FEntry.comm = stored(ui->ed_comm, before.comm);
     FEntry.work = stored(ui->ed_work, before.work);
-    FEntry.run = true;
+    // Ticked by OK, unless the user set the tick in the conditions dialog.
+    const ARRAY_RUN_PRGS_TYPE& conditions = FConditionsChosen ? FConditions : before;
+    FEntry.run = FConditionsChosen ? conditions.run : true;
+    FEntry.on_disconnect = conditions.on_disconnect;
+    FEntry.link = conditions.link;
+    FEntry.delay_s = conditions.delay_s;
     accept();
 }
 

@@ -27,6 +27,10 @@ public:
     void FormCreate();
     void FormKeyDown(QKeyEvent* event);
 
+    // Whether the program ends once a connection comes up; the conditions
+    // dialog then warns that disconnect starts never come.
+    void set_exit_on_connect(bool on) { FExitOnConnect = on; }
+
     QString before_last_backslash(const QString& path) const;
     void check_ok();
 
@@ -34,6 +38,7 @@ public:
     void ed_pathChange();
     void bbt_pathClick();
     void bbt_workClick();
+    void bbt_conditionsClick();
     void bbt_okClick();
     void bbt_cancelClick();
 
@@ -48,5 +53,9 @@ private:
     ARRAY_RUN_PRGS_TYPE& FEntry;
     const bool FIsNew;
     const QPoint FPosition;
+    bool FExitOnConnect = false;
+    // What the conditions dialog last accepted, stored by OK with the rest.
+    ARRAY_RUN_PRGS_TYPE FConditions;
+    bool FConditionsChosen = false;
     std::unique_ptr<Ui::Tnew> ui;
 };

@@ -3,6 +3,7 @@
 #include "ui_u_programs.h"
 
 #include "core/codepage.h"
+#include "core/entry_text.h"
 #include "core/inifile.h"
 #include "pictures/button_pictures.h"
 #include "u_new.h"
@@ -57,8 +58,10 @@ private:
     Tprograms* FForm;
 };
 
+// The name, and what else decides when the entry starts, so that a line
+// started only at a disconnect or by one link does not look like the others.
 QString line_text(const ARRAY_RUN_PRGS_TYPE& entry) {
-    return QString::fromStdString(bkt::display_text(entry.name));
+    return QString::fromStdString(bkt::display_text(entry.name) + bkt::conditions_suffix(entry));
 }
 
 } // namespace
@@ -147,6 +150,7 @@ void Tprograms::FormKeyDown(QKeyEvent* event) {
 bool Tprograms::open_entry(ARRAY_RUN_PRGS_TYPE& entry, bool is_new) {
     // Over the list and on top of it, sharing its taskbar entry.
     auto* dialog = new Tnew(entry, is_new, pos(), this);
+    dialog->set_exit_on_connect(FExitOnConnect);
     connect(dialog, &Tnew::help_requested, this, &Tprograms::help_requested);
     dialog->setAttribute(Qt::WA_DeleteOnClose);
     const bool accepted = dialog->exec() == QDialog::Accepted;

@@ -21,6 +21,10 @@ public:
     Tprograms(bkt::ProgramTable& run_prgs, bkt::ProgramTable& edit_prgs, QWidget* parent = nullptr);
     ~Tprograms() override;
 
+    // Whether the program ends once a connection comes up: the entry dialog
+    // warns that disconnect starts then never come.
+    void set_exit_on_connect(bool on) { FExitOnConnect = on; }
+
     void check_buttons();
     // The selected line, or -1.
     int ItemIndex() const;
@@ -57,5 +61,6 @@ private:
 
     bkt::ProgramTable& run_prgs;
     bkt::ProgramTable& edit_prgs;
+    bool FExitOnConnect = false;
     std::unique_ptr<Ui::Tprograms> ui;
 };

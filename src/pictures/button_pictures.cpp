@@ -223,4 +223,19 @@ QIcon folder_picture() {
     });
 }
 
+QIcon conditions_picture() {
+    return picture(16, [](QPainter& p) {
+        // A funnel: which links pass; the clock at its foot: how long to wait.
+        p.setPen(navy);
+        p.setBrush(QColor(96, 160, 255));
+        p.drawPolygon(QPolygon({{0, 1}, {12, 1}, {8, 6}, {8, 10}, {4, 12}, {4, 6}}));
+        p.setRenderHint(QPainter::Antialiasing);
+        p.setPen(QPen(Qt::black, 1.0));
+        p.setBrush(Qt::white);
+        p.drawEllipse(QPointF(11.5, 11.5), 4.0, 4.0);
+        p.setPen(QPen(Qt::black, 1.2, Qt::SolidLine, Qt::RoundCap));
+        p.drawPolyline(QPolygonF({{11.5, 9.0}, {11.5, 11.5}, {13.5, 11.5}}));
+    });
+}
+
 } // namespace bkt

@@ -13,13 +13,14 @@ namespace bkt {
 // not; at a ratio above 1 it has that many device pixels per pixel of the grid.
 QPixmap tick_box_picture(bool ticked, qreal device_pixel_ratio = 1.0);
 
-QIcon add_picture();    // 13 x 13, blue plus sign
-QIcon modify_picture(); // 16 x 16, dark blue curved arrow
-QIcon remove_picture(); // 13 x 13, blue minus sign
-QIcon up_picture();     // 13 x 13, cyan arrow pointing up
-QIcon down_picture();   // 13 x 13, cyan arrow pointing down
-QIcon ok_picture();     // 18 x 18, green tick, with its own disabled picture
-QIcon cancel_picture(); // 18 x 18, red cross, with its own disabled picture
-QIcon folder_picture(); // 16 x 16, open yellow folder with a green arrow
+QIcon add_picture();        // 13 x 13, blue plus sign
+QIcon modify_picture();     // 16 x 16, dark blue curved arrow
+QIcon remove_picture();     // 13 x 13, blue minus sign
+QIcon up_picture();         // 13 x 13, cyan arrow pointing up
+QIcon down_picture();       // 13 x 13, cyan arrow pointing down
+QIcon ok_picture();         // 18 x 18, green tick, with its own disabled picture
+QIcon cancel_picture();     // 18 x 18, red cross, with its own disabled picture
+QIcon folder_picture();     // 16 x 16, open yellow folder with a green arrow
+QIcon conditions_picture(); // 16 x 16, blue funnel over a small clock
 
 } // namespace bkt

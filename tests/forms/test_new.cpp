@@ -12,22 +12,28 @@
 
 #include <QAccessible>
 #include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
 #include <QDir>
 #include <QFile>
 #include <QFileSystemModel>
 #include <QFrame>
+#include <QKeySequence>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QSet>
 #include <QSignalSpy>
 #include <QSortFilterProxyModel>
+#include <QSpinBox>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 #include <QTreeView>
 #include <functional>
+#include <tuple>
 
 namespace {
 
@@ -49,6 +55,27 @@ Tnew* entry(QWidget* w) {
 
 // Where the list dialog would put the entry dialog.
 const QPoint over_the_list{70, 50};
+
+// The conditions dialog's fields as the user sees them.
+struct ShownConditions {
+    bool connect = false;
+    bool disconnect = false;
+    QString link;
+    int delay = -1;
+    bool warning = false;
+};
+
+ShownConditions shown_conditions(QWidget* c) {
+    return {part<QCheckBox>(c, "cb_connect")->isChecked(),
+            part<QCheckBox>(c, "cb_disconnect")->isChecked(),
+            part<QComboBox>(c, "co_link")->currentText(), part<QSpinBox>(c, "sp_delay")->value(),
+            part<QLabel>(c, "lb_exit_warning")->isVisible()};
+}
+
+// A modified entry with every condition set.
+ARRAY_RUN_PRGS_TYPE conditioned(std::string link) {
+    return {"Mail", "/usr/bin/mail", "-v", "/tmp/", false, true, std::move(link), 42};
+}
 
 QString browse_current(QWidget* dialog) {
     auto* tree = dialog->findChild<QTreeView*>("tree");
@@ -92,9 +119,14 @@ private slots:
              {"bbt_work", {320, 138, 33, 33}, "", part<QPushButton>(d, "bbt_work")},
              {"bev_line", {8, 176, 305, 9}, "", part<QFrame>(d, "bev_line")},
              {"bbt_ok", {8, 184, 201, 25}, "&Ok", part<QPushButton>(d, "bbt_ok")},
-             {"bbt_cancel", {216, 184, 97, 25}, "&Mégsem", part<QPushButton>(d, "bbt_cancel")}});
+             {"bbt_cancel", {216, 184, 97, 25}, "&Mégsem", part<QPushButton>(d, "bbt_cancel")},
+             {"bbt_conditions", {320, 180, 33, 33}, "", part<QPushButton>(d, "bbt_conditions")}});
         QVERIFY2(faults.isEmpty(), qPrintable(faults));
         QCOMPARE(part<QPushButton>(d, "bbt_path")->iconSize(), QSize(16, 16));
+        QCOMPARE(part<QPushButton>(d, "bbt_conditions")->iconSize(), QSize(16, 16));
+        QCOMPARE(part<QPushButton>(d, "bbt_conditions")->toolTip(), QStringLiteral("Feltételek"));
+        QCOMPARE(part<QPushButton>(d, "bbt_conditions")->accessibleName(),
+                 QStringLiteral("Feltételek"));
         QCOMPARE(part<QPushButton>(d, "bbt_ok")->iconSize(), QSize(18, 18));
         QVERIFY(part<QPushButton>(d, "bbt_ok")->isDefault() &&
                 !part<QPushButton>(d, "bbt_ok")->isEnabled());
@@ -110,10 +142,11 @@ private slots:
         QCOMPARE(d.pos(), QPoint(70, 50));
         QTRY_COMPARE(QApplication::focusWidget(), part<QLineEdit>(d, "ed_name"));
         const QList<QWidget*> order = {
-            part<QLineEdit>(d, "ed_name"),    part<QLineEdit>(d, "ed_path"),
-            part<QPushButton>(d, "bbt_path"), part<QLineEdit>(d, "ed_comm"),
-            part<QLineEdit>(d, "ed_work"),    part<QPushButton>(d, "bbt_work"),
-            part<QPushButton>(d, "bbt_ok"),   part<QPushButton>(d, "bbt_cancel")};
+            part<QLineEdit>(d, "ed_name"),         part<QLineEdit>(d, "ed_path"),
+            part<QPushButton>(d, "bbt_path"),      part<QLineEdit>(d, "ed_comm"),
+            part<QLineEdit>(d, "ed_work"),         part<QPushButton>(d, "bbt_work"),
+            part<QPushButton>(d, "bbt_ok"),        part<QPushButton>(d, "bbt_cancel"),
+            part<QPushButton>(d, "bbt_conditions")};
         QList<QWidget*> seen;
         QWidget* w = part<QLineEdit>(d, "ed_name");
         do {
@@ -142,6 +175,326 @@ private slots:
         }
         QCOMPARE(QAccessible::queryAccessibleInterface(part<QFrame>(d, "bev_line"))->role(),
                  QAccessible::Separator);
+    }
+
+    void conditions_layout() {
+        bkt::install_accessibility();
+        ARRAY_RUN_PRGS_TYPE slot;
+        Tnew d(slot, true, over_the_list);
+        d.show();
+        QVERIFY(QTest::qWaitForWindowActive(&d));
+        // In the free corner under the start-folder button, over nothing else.
+        const QRect corner = part<QPushButton>(d, "bbt_conditions")->geometry();
+        QVERIFY(d.rect().contains(corner));
+        for (QWidget* other : d.findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
+            if (!other->isWindow() && other->objectName() != "bbt_conditions")
+                QVERIFY2(!other->geometry().intersects(corner), qPrintable(other->objectName()));
+
+        QString faults = "not opened", boxes = "not opened", title;
+        QPoint at;
+        ShownConditions fresh;
+        QList<QWidget*> seen, order;
+        QStringList mnemonics;
+        // Label, and the label a screen reader finds for its field. (Qt on Linux names
+        // a combo box by its text, and its label by this relation.)
+        QList<std::pair<QString, QString>> named;
+        bool fits = false, ok_default = false;
+        when_modal("conditions", [&](QWidget* c) {
+            boxes.clear();
+            title = c->windowTitle();
+            at = c->pos();
+            fresh = shown_conditions(c);
+            // Check boxes carry no picture, which dialog_faults asks of every button.
+            for (const auto& [name, geometry, text] :
+                 {std::tuple{"cb_connect", QRect(8, 8, 265, 17), "&Kapcsolódáskor"},
+                  {"cb_disconnect", QRect(8, 28, 265, 17), "&Bontáskor"}}) {
+                auto* box = part<QCheckBox>(c, name);
+                if (box->geometry() != geometry || box->text() != QString::fromUtf8(text))
+                    boxes += QLatin1String(name) + ' ';
+            }
+            faults = dialog_faults(c, {281, 213},
+                                   {{"lb_link", {8, 52, 265, 17}, "&Csak ezen a kapcsolaton:"},
+                                    {"co_link", {8, 68, 265, 21}},
+                                    {"lb_delay", {8, 99, 121, 17}, "Kés&leltetés (mp):"},
+                                    {"sp_delay", {136, 96, 73, 21}},
+                                    {"lb_exit_warning", {8, 124, 265, 45}},
+                                    {"bev_line", {8, 172, 265, 9}},
+                                    {"bbt_ok", {8, 180, 161, 25}, "&Ok"},
+                                    {"bbt_cancel", {176, 180, 97, 25}, "&Mégsem"}});
+            auto* warning = part<QLabel>(c, "lb_exit_warning");
+            fits = warning->wordWrap() && warning->heightForWidth(warning->width()) > 0 &&
+                   warning->heightForWidth(warning->width()) <= warning->height();
+            ok_default = part<QPushButton>(c, "bbt_ok")->isDefault();
+            order = {part<QCheckBox>(c, "cb_connect"), part<QCheckBox>(c, "cb_disconnect"),
+                     part<QComboBox>(c, "co_link"),    part<QSpinBox>(c, "sp_delay"),
+                     part<QPushButton>(c, "bbt_ok"),   part<QPushButton>(c, "bbt_cancel")};
+            QWidget* w = order.first();
+            do {
+                // The fields' own line edits stand in for their fields.
+                if ((w->focusPolicy() & Qt::TabFocus) && w->isEnabled() && w->isVisible() &&
+                    w->parentWidget() == c)
+                    seen << w;
+                w = w->nextInFocusChain();
+            } while (w != order.first());
+            for (auto* button : c->findChildren<QAbstractButton*>())
+                mnemonics << QKeySequence::mnemonic(button->text()).toString();
+            for (auto* label : c->findChildren<QLabel*>()) {
+                if (!label->buddy()) continue;
+                mnemonics << QKeySequence::mnemonic(label->text()).toString();
+                const auto by = QAccessible::queryAccessibleInterface(label->buddy())
+                                    ->relations(QAccessible::Label);
+                named.append({label->text(), by.size() == 1
+                                                 ? by.first().first->text(QAccessible::Name)
+                                                 : QString()});
+            }
+            c->close();
+        });
+        d.bbt_conditionsClick();
+        QVERIFY2(faults.isEmpty(), qPrintable(faults));
+        QCOMPARE(boxes, QString());
+        QCOMPARE(title, QStringLiteral("Feltételek"));
+        QCOMPARE(at, d.pos()); // over the entry dialog
+        QVERIFY(ok_default);
+        QVERIFY(fits);
+        QCOMPARE(seen, order);
+        // A new entry is ticked by OK, and the dialog says so.
+        QVERIFY(fresh.connect && !fresh.disconnect && !fresh.warning);
+        QCOMPARE(fresh.link, QStringLiteral("bármelyik"));
+        QCOMPARE(fresh.delay, 0);
+        // Each Alt letter reaches one control.
+        QCOMPARE(mnemonics.size(), 6);
+        QVERIFY(!mnemonics.contains(QString()));
+        QCOMPARE(QSet<QString>(mnemonics.begin(), mnemonics.end()).size(), mnemonics.size());
+        QCOMPARE(named.size(), 2);
+        for (const auto& [label, read] : named)
+            QCOMPARE(read, QString(label).remove('&'));
+        QVERIFY(slot.name.empty() && !slot.run); // closing stored nothing
+    }
+
+    void conditions_show_the_entry_data() {
+        QTest::addColumn<QByteArray>("link");
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("any link") << QByteArray() << QStringLiteral("bármelyik");
+        QTest::newRow("dial-up") << QByteArray("ppp") << QStringLiteral("betárcsázós (PPP)");
+        QTest::newRow("mobile") << QByteArray("wwan") << QStringLiteral("mobil (wwan)");
+        QTest::newRow("pattern") << QByteArray("ppp*") << QStringLiteral("ppp*");
+        QTest::newRow("other case") << QByteArray("PPP") << QStringLiteral("PPP");
+        QTest::newRow("Windows-1250 bytes") << QByteArray("\xE9th?") << QStringLiteral("éth?");
+    }
+    void conditions_show_the_entry() {
+        QFETCH(QByteArray, link);
+        QFETCH(QString, shown);
+        ARRAY_RUN_PRGS_TYPE slot = conditioned(link.toStdString());
+        const ARRAY_RUN_PRGS_TYPE before = slot;
+        Tnew d(slot, false, over_the_list);
+        d.show();
+        QVERIFY(QTest::qWaitForWindowActive(&d));
+        ShownConditions seen;
+        when_modal("conditions", [&](QWidget* c) {
+            seen = shown_conditions(c);
+            QTest::mouseClick(part<QPushButton>(c, "bbt_ok"), Qt::LeftButton);
+        });
+        d.bbt_conditionsClick();
+        QVERIFY(!seen.connect && seen.disconnect);
+        QCOMPARE(seen.link, shown);
+        QCOMPARE(seen.delay, 42);
+        // OK on what was shown keeps every byte, and the tick as it was left.
+        d.bbt_okClick();
+        QCOMPARE(d.result(), int(QDialog::Accepted));
+        QVERIFY(slot == before);
+    }
+
+    // The conditions dialog's OK keeps its values until the entry dialog's OK.
+    void conditions_ok_stores_through_entry_ok_data() {
+        QTest::addColumn<QByteArray>("link");
+        QTest::addColumn<int>("pick");     // an item of the link list, or -1
+        QTest::addColumn<QString>("type"); // typed into the link field, when given
+        QTest::addColumn<bool>("connect");
+        QTest::addColumn<bool>("disconnect");
+        QTest::addColumn<int>("delay");
+        QTest::addColumn<bool>("by_enter");
+        QTest::addColumn<QByteArray>("stored");
+        QTest::newRow("typed pattern, Enter")
+            << QByteArray() << -1 << "ppp*" << false << true << 10 << true << QByteArray("ppp*");
+        QTest::newRow("mobile picked")
+            << QByteArray() << 2 << QString() << true << false << 0 << false << QByteArray("wwan");
+        QTest::newRow("back to any link")
+            << QByteArray("ppp") << 0 << QString() << true << true << 3600 << false << QByteArray();
+        QTest::newRow("a name under an item's kind") << QByteArray("wwan") << -1 << "wwan0" << true
+                                                     << false << 5 << true << QByteArray("wwan0");
+        QTest::newRow("an item's text typed") << QByteArray("x") << -1 << "betárcsázós (PPP)"
+                                              << false << false << 0 << false << QByteArray("ppp");
+        QTest::newRow("Windows-1250 bytes replaced")
+            << QByteArray("\xE9*") << 1 << QString() << true << false << 1 << true
+            << QByteArray("ppp");
+    }
+    void conditions_ok_stores_through_entry_ok() {
+        QFETCH(QByteArray, link);
+        QFETCH(int, pick);
+        QFETCH(QString, type);
+        QFETCH(bool, connect);
+        QFETCH(bool, disconnect);
+        QFETCH(int, delay);
+        QFETCH(bool, by_enter);
+        QFETCH(QByteArray, stored);
+        ARRAY_RUN_PRGS_TYPE slot = conditioned(link.toStdString());
+        slot.run = !connect;
+        slot.on_disconnect = !disconnect;
+        const ARRAY_RUN_PRGS_TYPE before = slot;
+        Tnew d(slot, false, over_the_list);
+        d.show();
+        QVERIFY(QTest::qWaitForWindowActive(&d));
+        bool accepted = false;
+        when_modal("conditions", [&](QWidget* c) {
+            QTest::keyClick(part<QCheckBox>(c, "cb_connect"), Qt::Key_Space);
+            QTest::keyClick(part<QCheckBox>(c, "cb_disconnect"), Qt::Key_Space);
+            auto* links = part<QComboBox>(c, "co_link");
+            if (pick >= 0) links->setCurrentIndex(pick);
+            if (!type.isNull()) {
+                // Inserted, as typing does: keyClicks knows only Latin-1 keys.
+                links->lineEdit()->selectAll();
+                links->lineEdit()->insert(type);
+            }
+            auto* seconds = part<QSpinBox>(c, "sp_delay");
+            seconds->setFocus();
+            seconds->selectAll();
+            QTest::keyClicks(seconds, QString::number(delay));
+            if (by_enter)
+                QTest::keyClick(type.isNull() ? static_cast<QWidget*>(seconds) : links->lineEdit(),
+                                Qt::Key_Return);
+            else
+                QTest::mouseClick(part<QPushButton>(c, "bbt_ok"), Qt::LeftButton);
+            accepted = static_cast<QDialog*>(c)->result() == QDialog::Accepted;
+            if (c->isVisible()) c->close(); // so a failed Enter ends the test, not hangs it
+        });
+        d.bbt_conditionsClick();
+        QVERIFY(accepted);
+        QVERIFY(slot == before); // pending until the entry dialog's OK
+
+        // Opened again, it shows what it kept; Mégsem there drops nothing kept before.
+        ShownConditions again;
+        when_modal("conditions", [&](QWidget* c) {
+            again = shown_conditions(c);
+            QTest::mouseClick(part<QPushButton>(c, "bbt_cancel"), Qt::LeftButton);
+        });
+        d.bbt_conditionsClick();
+        QCOMPARE(again.connect, connect);
+        QCOMPARE(again.disconnect, disconnect);
+        QCOMPARE(again.delay, delay);
+
+        d.bbt_okClick();
+        ARRAY_RUN_PRGS_TYPE expected = before;
+        expected.run = connect;
+        expected.on_disconnect = disconnect;
+        expected.link = stored.toStdString();
+        expected.delay_s = delay;
+        QCOMPARE(QByteArray::fromStdString(slot.link), stored);
+        QVERIFY(slot == expected);
+    }
+
+    void conditions_cancel_drops_them_data() {
+        QTest::addColumn<QString>("how");
+        QTest::newRow("Mégsem") << "Mégsem";
+        QTest::newRow("Esc") << "Esc";
+        QTest::newRow("close box") << "close box";
+    }
+    void conditions_cancel_drops_them() {
+        QFETCH(QString, how);
+        ARRAY_RUN_PRGS_TYPE slot = conditioned("ppp");
+        const ARRAY_RUN_PRGS_TYPE before = slot;
+        Tnew d(slot, false, over_the_list);
+        d.show();
+        QVERIFY(QTest::qWaitForWindowActive(&d));
+        bool rejected = false;
+        when_modal("conditions", [&](QWidget* c) {
+            part<QCheckBox>(c, "cb_connect")->setChecked(true);
+            part<QCheckBox>(c, "cb_disconnect")->setChecked(false);
+            part<QComboBox>(c, "co_link")->setEditText("wwan*");
+            part<QSpinBox>(c, "sp_delay")->setValue(7);
+            if (how == "Mégsem")
+                QTest::mouseClick(part<QPushButton>(c, "bbt_cancel"), Qt::LeftButton);
+            else if (how == "Esc")
+                QTest::keyClick(part<QComboBox>(c, "co_link")->lineEdit(), Qt::Key_Escape);
+            else
+                c->close();
+            rejected = !c->isVisible() && static_cast<QDialog*>(c)->result() == QDialog::Rejected;
+            if (c->isVisible()) c->close();
+        });
+        d.bbt_conditionsClick();
+        QVERIFY(rejected);
+        QVERIFY(d.isVisible());
+        QVERIFY(slot == before);
+        // The entry dialog's OK then ticks as always and keeps the rest.
+        d.bbt_okClick();
+        ARRAY_RUN_PRGS_TYPE expected = before;
+        expected.run = true;
+        QVERIFY(slot == expected);
+    }
+
+    // A Modify that leaves the conditions alone keeps them, bytes and all.
+    void modify_without_conditions_keeps_them() {
+        ARRAY_RUN_PRGS_TYPE slot = conditioned("\xE9th*\xFF");
+        const ARRAY_RUN_PRGS_TYPE before = slot;
+        Tnew d(slot, false, over_the_list);
+        d.show();
+        QVERIFY(QTest::qWaitForWindowActive(&d));
+        QTest::keyClick(part<QLineEdit>(d, "ed_name"), Qt::Key_Return);
+        QCOMPARE(d.result(), int(QDialog::Accepted));
+        ARRAY_RUN_PRGS_TYPE expected = before;
+        expected.run = true;
+        QVERIFY(slot == expected);
+        QCOMPARE(QByteArray::fromStdString(slot.link), QByteArray("\xE9th*\xFF"));
+    }
+
+    void exit_on_connect_warning_data() {
+        QTest::addColumn<bool>("exit_on_connect");
+        QTest::addColumn<bool>("disconnect");
+        QTest::addColumn<bool>("opening");
+        QTest::addColumn<bool>("after_a_flip");
+        QTest::newRow("option off") << false << true << false << false;
+        QTest::newRow("option on, Bontáskor off") << true << false << false << true;
+        QTest::newRow("option on, Bontáskor on") << true << true << true << false;
+    }
+    void exit_on_connect_warning() {
+        QFETCH(bool, exit_on_connect);
+        QFETCH(bool, disconnect);
+        QFETCH(bool, opening);
+        QFETCH(bool, after_a_flip);
+        ARRAY_RUN_PRGS_TYPE slot = conditioned("");
+        slot.on_disconnect = disconnect;
+        Tnew d(slot, false, over_the_list);
+        d.set_exit_on_connect(exit_on_connect);
+        d.show();
+        QVERIFY(QTest::qWaitForWindowActive(&d));
+        bool first = !opening, flipped = !after_a_flip, inside = false;
+        when_modal("conditions", [&](QWidget* c) {
+            first = shown_conditions(c).warning;
+            QTest::keyClick(part<QCheckBox>(c, "cb_disconnect"), Qt::Key_Space);
+            flipped = shown_conditions(c).warning;
+            inside = c->rect().contains(part<QLabel>(c, "lb_exit_warning")->geometry());
+            c->close();
+        });
+        d.bbt_conditionsClick();
+        QCOMPARE(first, opening);
+        QCOMPARE(flipped, after_a_flip);
+        QVERIFY(inside);
+    }
+
+    void f1_in_the_conditions_asks_for_help() {
+        ARRAY_RUN_PRGS_TYPE slot;
+        Tnew d(slot, true, over_the_list);
+        QSignalSpy help(&d, &Tnew::help_requested);
+        d.show();
+        QVERIFY(QTest::qWaitForWindowActive(&d));
+        bool kept = false;
+        when_modal("conditions", [&](QWidget* c) {
+            QTest::keyClick(part<QSpinBox>(c, "sp_delay"), Qt::Key_F1);
+            kept = c->isVisible();
+            c->close();
+        });
+        d.bbt_conditionsClick();
+        QCOMPARE(help.count(), 1);
+        QVERIFY(kept);
     }
 
     void opening_data() {

@@ -13,11 +13,14 @@
 
 #include <QAccessible>
 #include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMessageBox>
+#include <QSpinBox>
 #include <QTest>
 #include <QTimer>
 #include <functional>
@@ -398,6 +401,83 @@ private slots:
         QCOMPARE(drawn.copy(1, 16, 13, 13), tick.convertToFormat(drawn.format()));
         d.bbt_okClick();
         QCOMPARE(run_prgs[1].run, !was);
+    }
+
+    // A line names the conditions that set its entry apart, after the name,
+    // and stays a line of the same size with its tick where it was.
+    void lines_show_the_conditions_data() {
+        QTest::addColumn<bool>("disconnect");
+        QTest::addColumn<QByteArray>("link");
+        QTest::addColumn<int>("delay");
+        QTest::addColumn<QString>("line");
+        QTest::newRow("none") << false << QByteArray() << 0 << "p1";
+        QTest::newRow("at disconnect") << true << QByteArray() << 0 << "p1 ↓";
+        QTest::newRow("pattern") << false << QByteArray("ppp*") << 0 << "p1 [ppp*]";
+        QTest::newRow("Windows-1250 pattern") << false << QByteArray("\xE9*") << 0 << "p1 [é*]";
+        QTest::newRow("delay") << false << QByteArray() << 10 << "p1 +10 mp";
+        QTest::newRow("all") << true << QByteArray("wwan") << 3600 << "p1 ↓ [wwan] +3600 mp";
+    }
+    void lines_show_the_conditions() {
+        QFETCH(bool, disconnect);
+        QFETCH(QByteArray, link);
+        QFETCH(int, delay);
+        QFETCH(QString, line);
+        bkt::ProgramTable run_prgs = filled_table(3), edit_prgs;
+        run_prgs[1].on_disconnect = disconnect;
+        run_prgs[1].link = link.toStdString();
+        run_prgs[1].delay_s = delay;
+        Tprograms d(run_prgs, edit_prgs);
+        d.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&d));
+        QCOMPARE(lines(d), (QStringList{"p0", line, "p2"}));
+        QAccessibleInterface* list =
+            QAccessible::queryAccessibleInterface(part<QListWidget>(d, "ls_programs"));
+        QCOMPARE(list->child(1)->text(QAccessible::Name), line);
+        auto* lines_box = part<QListWidget>(d, "ls_programs");
+        QCOMPARE(lines_box->geometry(), QRect(8, 40, 305, 139));
+        QCOMPARE(lines_box->visualRect(lines_box->model()->index(1, 0)),
+                 QRect(0, 15, 305 - 2 * lines_box->frameWidth(), 15));
+        // Line 1 is unticked: its tick box is the empty one, where it always is.
+        const QImage drawn = lines_box->viewport()->grab().toImage();
+        const QImage empty = part<QLabel>(d, "im_false")->pixmap().toImage();
+        QCOMPARE(drawn.copy(1, 16, 13, 13), empty.convertToFormat(drawn.format()));
+        d.bbt_okClick();
+        QVERIFY(run_prgs[1].link == link.toStdString()); // shown, not changed
+    }
+
+    // The list hands the exit-on-connect option to the entry dialog, whose
+    // conditions then show in the line.
+    void conditions_through_modify_data() {
+        QTest::addColumn<bool>("exit_on_connect");
+        QTest::newRow("option off") << false;
+        QTest::newRow("option on") << true;
+    }
+    void conditions_through_modify() {
+        QFETCH(bool, exit_on_connect);
+        bkt::ProgramTable run_prgs = filled_table(2), edit_prgs;
+        Tprograms d(run_prgs, edit_prgs);
+        d.set_exit_on_connect(exit_on_connect);
+        d.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&d));
+        part<QListWidget>(d, "ls_programs")->setCurrentRow(1);
+        bool warned = !exit_on_connect;
+        when_modal("new", [&](QWidget* entry) {
+            when_modal("conditions", [&](QWidget* c) {
+                part<QCheckBox>(c, "cb_disconnect")->setChecked(true);
+                warned = part<QLabel>(c, "lb_exit_warning")->isVisible();
+                part<QComboBox>(c, "co_link")->setEditText("ppp0");
+                part<QSpinBox>(c, "sp_delay")->setValue(5);
+                QTest::mouseClick(part<QPushButton>(c, "bbt_ok"), Qt::LeftButton);
+            });
+            static_cast<Tnew*>(entry)->bbt_conditionsClick();
+            QTest::mouseClick(part<QPushButton>(entry, "bbt_ok"), Qt::LeftButton);
+        });
+        part<QPushButton>(d, "bbt_modify")->click();
+        QCOMPARE(warned, exit_on_connect);
+        QCOMPARE(lines(d), (QStringList{"p0", "p1 ↓ [ppp0] +5 mp"}));
+        QVERIFY(edit_prgs[1].on_disconnect && edit_prgs[1].delay_s == 5);
+        QCOMPARE(edit_prgs[1].link, std::string("ppp0"));
+        QVERIFY(!run_prgs[1].on_disconnect); // committed only by the list's OK
     }
 
     // Opened from the tray menu, F1 here and in the entry dialog opens help.

@@ -222,6 +222,7 @@ private slots:
             {"ok", icon_picture(bkt::ok_picture, 18), 18},
             {"cancel", icon_picture(bkt::cancel_picture, 18), 18},
             {"folder", icon_picture(bkt::folder_picture, 16), 16},
+            {"conditions", icon_picture(bkt::conditions_picture, 16), 16},
         };
         for (const auto& p : pictures) {
             QTest::addRow("%s at 1", p.name) << p.picture << p.side << 1.0 << p.side;
