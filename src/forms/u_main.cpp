@@ -278,6 +278,7 @@ void Tmain::show_modal(QDialog* dialog) {
 
 void Tmain::pm_run_programsClick() {
     auto* dialog = new Tprograms(run_prgs, edit_prgs);
+    dialog->set_exit_on_connect(ui->pm_exit_on_connect->isChecked());
     connect(dialog, &Tprograms::help_requested, this, &Tmain::pm_helpClick);
     show_modal(dialog);
     ini_save();
