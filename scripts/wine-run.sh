@@ -10,6 +10,9 @@ if ! command -v wine >/dev/null; then
   echo "wine-run: skipped: no wine here (Debian packages wine and wine64)" >&2
   exit 77
 fi
+# Wine names files in the locale's character set: without a UTF-8 one (a bare
+# environment, no LANG) a Windows program cannot make a file named "régi".
+if [ "$(locale charmap 2>/dev/null)" != UTF-8 ]; then export LC_ALL=C.UTF-8; fi
 export WINEPREFIX=${BKT_WINEPREFIX:-$HOME/.cache/bkt/wine}
 export WINEDEBUG=${WINEDEBUG:--all}
 # No window asks to install Mono or Gecko.

@@ -10,6 +10,9 @@
 set -uo pipefail
 zip=$1 recorder=$2 standin=$3
 here=$(cd "$(dirname "$0")" && pwd)
+# The list's folder and window names are not ASCII: Wine, unzip and the X
+# tools need a UTF-8 locale for them, also in a bare environment.
+if [ "$(locale charmap 2>/dev/null)" != UTF-8 ]; then export LC_ALL=C.UTF-8; fi
 wine_run=$here/../../../scripts/wine-run.sh
 command -v wine >/dev/null || { echo "wine_connection: skipped: wine is not installed"; exit 77; }
 
