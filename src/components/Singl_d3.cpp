@@ -80,10 +80,15 @@ void TSingleInstance::Loaded() {
     FTimeStamp = bkt::instance_time_stamp(FClock->now());
     FMessageName = bkt::instance_channel_name(name);
     bool joined = false;
-    if (FWindowHandle)
+    if (FWindowHandle) {
+        FWindowHandle->on_alone([this] {
+            if (FNewer && !FEnding)
+                QMetaObject::invokeMethod(this, &TSingleInstance::alone, Qt::QueuedConnection);
+        });
         joined = FWindowHandle->open(FMessageName,
                                      [this](const bkt::InstanceMessage& message,
                                             bkt::InstancePeer from) { WndProc(message, from); });
+    }
     FMessageName.clear();
     FNewer = joined;
     if (joined) FTimeStamp = stamp_after(*FClock);
@@ -95,6 +100,10 @@ void TSingleInstance::Loaded() {
     const auto* form = qobject_cast<QWidget*>(parent());
     if (!form || !form->isWindow()) throw EWrongOwner(std::string(bkt::wrong_owner_message));
     if (bkt::is_designer_default_name(name)) throw EWrongName(bkt::wrong_name_message(name));
+}
+
+bool TSingleInstance::waiting_for_older() const {
+    return FNewer && !FEnding && FWindowHandle && FWindowHandle->waiting_for_older();
 }
 
 void TSingleInstance::answer_waiting() {

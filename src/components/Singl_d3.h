@@ -62,10 +62,15 @@ public:
     // arrived but were not read yet are answered, so none of them runs on.
     void answer_waiting();
     bool newer() const { return FNewer; }
+    // A newer instance still connected to the older one, or trying to reach
+    // it: that one may be stopped or slow, and may yet answer.
+    bool waiting_for_older() const;
 
 signals:
     // A newer start announced itself (after this one came forward and answered).
     void asked(bkt::InstanceVerb verb);
+    // A newer instance stands alone now: the older one is gone, or cannot be reached.
+    void alone();
 
 private:
     void come_forward(const std::string& activation_token);

@@ -104,6 +104,20 @@ public:
     // Hands over, before this instance ends, the messages of newer instances
     // that have arrived but were not read yet, so that each is answered.
     virtual void deliver_waiting() {}
+    // An instance that joined: true while it is connected to the older one, or
+    // still trying to reach it, and so may yet be told to end.
+    virtual bool waiting_for_older() const { return false; }
+    // Called when an instance that joined stands alone: it holds the channel
+    // now, or has given up reaching the older one.
+    void on_alone(std::function<void()> alone) { FAlone = std::move(alone); }
+
+protected:
+    void report_alone() {
+        if (FAlone) FAlone();
+    }
+
+private:
+    std::function<void()> FAlone;
 };
 
 } // namespace bkt

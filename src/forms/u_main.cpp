@@ -32,6 +32,7 @@ Tmain::Tmain(bkt::Services services, QWidget* parent)
     singleins = new TSingleInstance(this, std::move(FServices.channel));
     singleins->setObjectName(QStringLiteral("singleins"));
     connect(singleins, &TSingleInstance::asked, this, &Tmain::singleinsAsked);
+    connect(singleins, &TSingleInstance::alone, this, &Tmain::singleinsAlone);
     singleins->Loaded();
 
     inetdet = new TNXInternetDetect(this, FServices.source.get());
@@ -300,10 +301,17 @@ void Tmain::splash_ended() {
     // The launcher may have closed the window during the splash wait, and an
     // older instance may have told this one to end.
     if (FClosing || bkt::application_terminated()) return;
-    // The older instance has not answered: this one is on its own.
-    if (!FRunning) start_running();
-    ui->pm_tray->setAutoPopup(true);
     FSplashOver = true;
+    if (!FRunning) {
+        // An older instance that is stopped or slow may still answer: starting
+        // anything now could start the list twice.
+        if (singleins->waiting_for_older())
+            qCInfo(bkt::lc_instance, "The running instance has not answered yet; this one waits "
+                                     "for it and starts nothing meanwhile");
+        else
+            start_running();
+    }
+    ui->pm_tray->setAutoPopup(true);
     if (FProgramsWaiting) {
         FProgramsWaiting = false;
         QTimer::singleShot(0, this, &Tmain::open_programs_on_request);
@@ -311,8 +319,16 @@ void Tmain::splash_ended() {
     QTimer::singleShot(no_tray_notice_ms, this, &Tmain::check_tray_reached);
 }
 
+void Tmain::singleinsAlone() {
+    // Before the splash is over, its end decides.
+    if (FClosing || FRunning || !FSplashOver || bkt::application_terminated()) return;
+    qCInfo(bkt::lc_instance, "The older instance is gone; this one runs");
+    start_running();
+    QTimer::singleShot(no_tray_notice_ms, this, &Tmain::check_tray_reached);
+}
+
 void Tmain::check_tray_reached() {
-    if (FClosing || trayicon->in_tray()) return;
+    if (FClosing || !FRunning || trayicon->in_tray()) return;
     qCInfo(bkt::lc_tray, "still no notification area: starting bkt again, or bkt --programs, "
                          "opens the program list");
     bkt::notify_desktop(

@@ -59,6 +59,8 @@ public:
     void inetdetDisconnect(QObject* Sender);
     // What a newer start asked of this instance.
     void singleinsAsked(bkt::InstanceVerb verb);
+    // A newer start that waited on a stopped or slow older instance runs once that one is gone.
+    void singleinsAlone();
     void pm_run_allClick();
 
     void ini_save();

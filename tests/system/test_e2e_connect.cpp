@@ -8,6 +8,7 @@
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
+#include <csignal>
 #include <unistd.h>
 
 namespace {
@@ -227,6 +228,49 @@ private slots:
         const QByteArray said = second.readAllStandardError();
         QCOMPARE(records().size(), std::size_t(2));
         QVERIFY2(!said.contains("bkt.launch"), said.constData());
+    }
+
+    // The first instance stopped (a debugger, a swapped-out machine) while a
+    // second start waits for its answer and the link comes up: the list starts
+    // once, by the first one when it wakes, or by the second once the first is gone.
+    void first_instance_stopped_when_the_link_comes_up_data() {
+        QTest::addColumn<bool>("woken");
+        QTest::addRow("the first one wakes") << true;
+        QTest::addRow("the first one is killed") << false;
+    }
+    void first_instance_stopped_when_the_link_comes_up() {
+        QFETCH(bool, woken);
+        netlab::Link link("ppp0");
+        QVERIFY(link.ready());
+        QVERIFY(link.add_address("192.0.2.1", "192.0.2.2"));
+        start_bkt(true);
+        QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(FBase.filePath("run") + "/singleins-QX_Only1Msg"),
+                                 60000);
+        QTest::qWait(4000);
+        QVERIFY(::kill(pid_t(FBkt.processId()), SIGSTOP) == 0);
+        QProcess second;
+        second.setProcessEnvironment(FBkt.processEnvironment());
+        second.setWorkingDirectory(FBase.path());
+        second.start(FApp + "/bkt", {});
+        QVERIFY(second.waitForStarted(30000));
+        QVERIFY(link.up());
+        // Well past the second one's splash and several of its polls.
+        QTest::qWait(6000);
+        QCOMPARE(records().size(), std::size_t(0));
+        QCOMPARE(second.state(), QProcess::Running);
+        if (woken) {
+            QVERIFY(::kill(pid_t(FBkt.processId()), SIGCONT) == 0);
+            QVERIFY2(FBkt.waitForFinished(60000), "the first one did not end after waking");
+            QVERIFY2(second.waitForFinished(60000), "the second start did not end");
+            QVERIFY2(!second.readAllStandardError().contains("bkt.launch"), "the second launched");
+        } else {
+            FBkt.kill();
+            QVERIFY(FBkt.waitForFinished(30000));
+            QVERIFY2(second.waitForFinished(60000), "the second one did not run and end");
+            QCOMPARE(second.exitCode(), 0);
+        }
+        QCOMPARE(records().size(), std::size_t(2));
+        check_started(0);
     }
 
     // On a real link: up starts the connect entries for it, one of them two

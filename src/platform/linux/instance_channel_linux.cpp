@@ -202,6 +202,11 @@ void LinuxInstanceChannel::hold() {
     close_older();
     listen();
     FTend.start();
+    report_alone();
+}
+
+bool LinuxInstanceChannel::waiting_for_older() const {
+    return !FPath.isEmpty() && !holds_channel() && !FGaveUp;
 }
 
 // The holder of the lock normally listens again within a second of losing its
@@ -234,6 +239,7 @@ void LinuxInstanceChannel::give_up_joining() {
     qCInfo(lc_instance, "The instance holding %ls does not answer; this one runs on without it",
            qUtf16Printable(FPath));
     FTend.start();
+    report_alone();
 }
 
 void LinuxInstanceChannel::tend() {

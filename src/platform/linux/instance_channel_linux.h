@@ -43,6 +43,7 @@ public:
     bool open(const std::string& name, Receiver receive) override;
     void post(const InstanceMessage& message) override;
     void deliver_waiting() override;
+    bool waiting_for_older() const override;
 
     bool holds_channel() const { return FLockFd >= 0; }
     bool listening() const { return FListenFd >= 0; }
