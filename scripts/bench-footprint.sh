@@ -35,7 +35,7 @@ start() { # NAME COMMAND...
   local name=$1 dir=$work/$1
   shift
   mkdir -p -m 700 "$dir"
-  (cd "$dir" && XDG_RUNTIME_DIR=$dir exec "$@" >/dev/null 2>&1) &
+  (cd "$dir" && XDG_RUNTIME_DIR=$dir BKT_INSTANCE_DIR=$dir exec "$@" >/dev/null 2>&1) &
   pids+=($!)
   eval "pid_$name=$!"
 }

@@ -13,7 +13,7 @@ program=$(realpath "${2:-build/bkt}")
 
 runtime=$(mktemp -d)
 chmod 700 "$runtime"
-export XDG_RUNTIME_DIR=$runtime QT_QPA_PLATFORM=offscreen
+export XDG_RUNTIME_DIR=$runtime BKT_INSTANCE_DIR=$runtime QT_QPA_PLATFORM=offscreen
 first=""
 cleanup() {
     [ -n "$first" ] && kill "$first" 2>/dev/null && wait "$first" 2>/dev/null || true

@@ -45,7 +45,7 @@ wait_until() { # TIMEOUT_MS COMMAND...
 }
 
 mkdir -m 700 "$work/runtime"
-export XDG_RUNTIME_DIR=$work/runtime
+export XDG_RUNTIME_DIR=$work/runtime BKT_INSTANCE_DIR=$work/runtime
 private_display "$work"
 
 # Bokarti first, the panel second, as autostart does it.

@@ -26,7 +26,7 @@ for animated in 1 0; do
   mkdir -p "$work/$animated"
   cp build/bkt "$work/$animated/"
   printf 'Animalt ikon a talcan=%s\r\n' "$animated" >"$work/$animated/bkt.ini"
-  XDG_RUNTIME_DIR=$work/$animated "$work/$animated/bkt" >/dev/null 2>&1 &
+  XDG_RUNTIME_DIR=$work/$animated BKT_INSTANCE_DIR=$work/$animated "$work/$animated/bkt" >/dev/null 2>&1 &
   pid=$!
   pids+=("$pid")
   sleep 5 # past start-up and the splash

@@ -224,7 +224,7 @@ mkdir -p "$run_home" && chmod 700 "$run_home"
 mkdir -p "$work/rt" && chmod 700 "$work/rt"
 # The entry's own command, not one of its actions'.
 exec_cmd=$(sed -n '/^\[Desktop Entry\]/,/^\[/ s/^Exec=//p' /usr/share/applications/bkt.desktop)
-HOME=$run_home XDG_RUNTIME_DIR=$work/rt QT_QPA_PLATFORM=offscreen $exec_cmd >"$work/run.log" 2>&1 &
+HOME=$run_home XDG_RUNTIME_DIR=$work/rt BKT_INSTANCE_DIR=$work/rt QT_QPA_PLATFORM=offscreen $exec_cmd >"$work/run.log" 2>&1 &
 pid=$!
 sleep 6
 if kill -0 "$pid" 2>/dev/null; then
@@ -243,7 +243,7 @@ help_check() { # USER_ID
   for try in 1 2 3; do
     rm -f "$opened"
     setpriv --reuid="$uid" --regid="$uid" --clear-groups \
-      env HOME="$h" XDG_RUNTIME_DIR="$rt" PATH="$work/fakebin:$PATH" BKT_OPENED="$opened" \
+      env HOME="$h" XDG_RUNTIME_DIR="$rt" BKT_INSTANCE_DIR="$rt" PATH="$work/fakebin:$PATH" BKT_OPENED="$opened" \
       DISPLAY="$display" QT_QPA_PLATFORM=xcb /usr/bin/bkt >"$work/help-$uid.log" 2>&1 &
     pid=$!
     win=

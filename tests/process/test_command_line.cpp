@@ -78,6 +78,7 @@ private slots:
             env.remove(name);
         env.insert("HOME", dir.filePath("home"));
         env.insert("XDG_RUNTIME_DIR", dir.filePath("run"));
+        env.insert("BKT_INSTANCE_DIR", dir.filePath("run"));
         QProcess p;
         p.setProcessEnvironment(env);
         p.start(exe, arguments);
@@ -142,6 +143,7 @@ private slots:
             env.remove(name);
         env.insert("HOME", dir.filePath("home"));
         env.insert("XDG_RUNTIME_DIR", dir.filePath("run"));
+        env.insert("BKT_INSTANCE_DIR", dir.filePath("run"));
         QProcess p;
         p.setProcessEnvironment(env);
         p.start(BKT_EXE, {"--run-now"});

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// Where the channel lies when XDG_RUNTIME_DIR is missing or not the user's,
+// Where the channel lies when the session's folder or XDG_RUNTIME_DIR is missing or not the user's,
 // with folders prepared by another user (needs root to act as one).
 #include "instances.h"
 
@@ -106,6 +106,7 @@ private slots:
             env.insert("TMPDIR", tmp);
             env.insert("XDG_CACHE_HOME", cache_home);
             env.insert("QT_MESSAGE_PATTERN", "%{category}: %{message}");
+            env.remove("BKT_INSTANCE_DIR");
             if (runtime == "unset")
                 env.remove("XDG_RUNTIME_DIR");
             else
@@ -138,9 +139,19 @@ private slots:
     }
 
     // A copy started without the session's environment (from cron, ssh or
-    // env -i) meets the one the desktop started, which uses the session's
-    // runtime folder.
-    void session_folder_without_the_variable() {
+    // env -i), or by a script that sets a folder of its own, meets the one the
+    // desktop started, which uses the session's runtime folder.
+    void session_folder_whatever_the_environment_data() {
+        QTest::addColumn<QString>("runtime"); // the second copy's XDG_RUNTIME_DIR
+        QTest::addColumn<bool>("own_cache");  // and an XDG_CACHE_HOME of its own
+        QTest::newRow("unset") << "unset" << false;
+        QTest::newRow("another private folder") << "other" << false;
+        QTest::newRow("another cache folder") << "unset" << true;
+        QTest::newRow("another private folder and cache folder") << "other" << true;
+    }
+    void session_folder_whatever_the_environment() {
+        QFETCH(QString, runtime);
+        QFETCH(bool, own_cache);
         const QString session = QStringLiteral("/run/user/%1").arg(other_uid);
         const bool made = !QFileInfo::exists(session);
         if (made) {
@@ -156,9 +167,10 @@ private slots:
                 if (!path.isEmpty()) QDir(path).removeRecursively();
             }
         } removed{made ? session : QString()};
-        QTemporaryDir scratch; // the other user's cache and settings
+        QTemporaryDir scratch; // the other user's folders
         QVERIFY(scratch.isValid());
         QCOMPARE(::chown(QFile::encodeName(scratch.path()).constData(), other_uid, other_gid), 0);
+        QVERIFY(as_other_user({"mkdir", "-m", "0700", scratch.filePath("run")}));
         {
             Instances in;
             in.folder = session;
@@ -169,11 +181,15 @@ private slots:
             };
             const auto environment = [&](bool in_session) {
                 return [&, in_session](QProcessEnvironment& env) {
+                    env.remove("BKT_INSTANCE_DIR");
                     env.insert("HOME", scratch.path());
-                    env.insert("XDG_CACHE_HOME", scratch.filePath("cache"));
+                    env.insert("XDG_CACHE_HOME",
+                               scratch.filePath(!in_session && own_cache ? "cache2" : "cache"));
                     env.insert("XDG_CONFIG_HOME", scratch.filePath("config"));
                     if (in_session)
                         env.insert("XDG_RUNTIME_DIR", session);
+                    else if (runtime == "other")
+                        env.insert("XDG_RUNTIME_DIR", scratch.filePath("run"));
                     else
                         env.remove("XDG_RUNTIME_DIR");
                 };
@@ -184,6 +200,7 @@ private slots:
             QTRY_VERIFY_WITH_TIMEOUT(second->state() == QProcess::NotRunning, patience_ms);
             QVERIFY2(ended_cleanly(second), second->readAllStandardError().constData());
             QCOMPARE(first->state(), QProcess::Running);
+            QVERIFY(!QFile::exists(scratch.filePath("run/singleins-QX_Only1Msg")));
         }
     }
 };

@@ -133,6 +133,7 @@ private slots:
         env.insert("QT_QPA_PLATFORM", "xcb");
         env.insert("HOME", home);
         env.insert("XDG_RUNTIME_DIR", run_dir);
+        env.insert("BKT_INSTANCE_DIR", run_dir);
         env.insert("DBUS_SESSION_BUS_ADDRESS", "disabled:"); // the XEmbed tray, no session bus
         env.remove("XDG_CONFIG_HOME");
         // Under the sanitizers: the X11 keyboard library's strndup reads a name that

@@ -40,6 +40,7 @@ public:
         auto p = std::make_unique<QProcess>();
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert("XDG_RUNTIME_DIR", runtime.path());
+        env.insert("BKT_INSTANCE_DIR", runtime.path());
         env.insert("QT_QPA_PLATFORM", "offscreen");
         if (adjust) adjust(env);
         p->setProcessEnvironment(env);

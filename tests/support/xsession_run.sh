@@ -34,6 +34,7 @@ export DISPLAY=:$(tr -dc '0-9' <"$work/display")
 export DBUS_SESSION_BUS_ADDRESS
 DBUS_SESSION_BUS_ADDRESS=$(sed -n 1p "$work/dbus.out")
 export XDG_RUNTIME_DIR=$work/runtime
+export BKT_INSTANCE_DIR=$XDG_RUNTIME_DIR
 export QT_QPA_PLATFORM=xcb
 export NO_AT_BRIDGE=1 # no accessibility bus for GTK trays
 # On a real display the X11 keyboard library strndup()s a buffer that is not

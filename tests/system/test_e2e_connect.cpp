@@ -101,7 +101,8 @@ private slots:
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert("BKT_RECORD_DIR", FRecords);
         env.insert("QT_QPA_PLATFORM", "offscreen");
-        env.insert("XDG_RUNTIME_DIR", FBase.filePath("run")); // an instance of its own
+        env.insert("XDG_RUNTIME_DIR", FBase.filePath("run"));
+        env.insert("BKT_INSTANCE_DIR", FBase.filePath("run")); // an instance of its own
         env.insert("PATH", FBase.filePath("opener") + ":" + env.value("PATH"));
         FBkt.setProcessEnvironment(env);
     }

@@ -51,6 +51,7 @@ private slots:
         env.insert("BKT_RECORD_HOLD", hold);
         env.insert("QT_QPA_PLATFORM", "offscreen");
         env.insert("XDG_RUNTIME_DIR", base.filePath("run"));
+        env.insert("BKT_INSTANCE_DIR", base.filePath("run"));
         bkt.setProcessEnvironment(env);
         bkt.setProcessChannelMode(QProcess::MergedChannels);
         // Fewer descriptors than the list has entries.

@@ -66,7 +66,7 @@ as_user() {
 # In a background job the job's own process becomes the program, so $! is its id.
 exec_as_user() {
     exec setpriv --reuid="$user" --regid="$group" --clear-groups env -i PATH="$PATH" \
-        XDG_RUNTIME_DIR="$run" HOME="$home" DBUS_SESSION_BUS_ADDRESS="unix:path=$run/bus" \
+        XDG_RUNTIME_DIR="$run" BKT_INSTANCE_DIR="$run" HOME="$home" DBUS_SESSION_BUS_ADDRESS="unix:path=$run/bus" \
         WAYLAND_DISPLAY=wayland-1 QT_QPA_PLATFORM=wayland SWAYSOCK="$run/sway.sock" \
         WLR_BACKENDS=headless WLR_LIBINPUT_NO_DEVICES=1 "${sanitizer_env[@]}" "$@"
 }
@@ -112,7 +112,7 @@ sleep 2
 xrun=$base/xrun
 mkdir -p "$xrun" && chown "$user:$group" "$xrun" && chmod 700 "$xrun"
 (exec setpriv --reuid="$user" --regid="$group" --clear-groups env -i PATH="$PATH" HOME="$home" \
-    XDG_RUNTIME_DIR="$xrun" DISPLAY="$display" QT_QPA_PLATFORM=xcb "$base/bkt" >/dev/null 2>&1) &
+    XDG_RUNTIME_DIR="$xrun" BKT_INSTANCE_DIR="$xrun" DISPLAY="$display" QT_QPA_PLATFORM=xcb "$base/bkt" >/dev/null 2>&1) &
 x11=$!
 pids+=($x11)
 sleep 6

@@ -75,13 +75,30 @@ bool parents_are_safe(const QString& path, const QStringList& homes, QString* wh
 
 QString private_runtime_folder() {
     QString why;
-    QString runtime = qEnvironmentVariable("XDG_RUNTIME_DIR");
-    // A copy started outside the session (cron, ssh, env -i) uses the
-    // session's own folder all the same, so that it meets the copy the
-    // desktop started there.
+    // Set on purpose, for a separate set of instances (the tests have one
+    // each): no other folder stands in for it.
+    if (const QString chosen = qEnvironmentVariable("BKT_INSTANCE_DIR"); !chosen.isEmpty()) {
+        if (!QDir::isAbsolutePath(chosen))
+            why = QStringLiteral("it is not an absolute path");
+        else if (is_private_folder(chosen, &why))
+            return chosen;
+        qCInfo(lc_instance,
+               "Not using BKT_INSTANCE_DIR %ls for the instance channel: %ls; other instances of "
+               "the program will not be found",
+               qUtf16Printable(chosen), qUtf16Printable(why));
+        return {};
+    }
+    // The session's own folder first, whatever XDG_RUNTIME_DIR says: a copy
+    // started outside the session (cron, ssh, env -i, a script that sets its
+    // own) meets the one the desktop started.
     const QString session = QStringLiteral("/run/user/%1").arg(::geteuid());
-    if (runtime.isEmpty() && QFileInfo::exists(session)) runtime = session;
-    if (!runtime.isEmpty()) {
+    if (QFileInfo::exists(session)) {
+        if (is_private_folder(session, &why)) return session;
+        qCInfo(lc_instance, "Not using the runtime folder %ls for the instance channel: %ls",
+               qUtf16Printable(session), qUtf16Printable(why));
+    }
+    const QString runtime = qEnvironmentVariable("XDG_RUNTIME_DIR");
+    if (!runtime.isEmpty() && runtime != session) {
         if (!QDir::isAbsolutePath(runtime))
             why = QStringLiteral("it is not an absolute path");
         else if (is_private_folder(runtime, &why))

@@ -6,10 +6,11 @@
 
 namespace bkt {
 
-// $XDG_RUNTIME_DIR (when unset, /run/user/<uid>, as a session sets it) when it
-// is a folder of the user's closed to others, else a
-// folder "bkt" of the same kind in the user's cache folder, made when missing,
-// on a path that no other user can change. Empty when neither is usable.
+// The folder named by BKT_INSTANCE_DIR when set (a separate set of instances),
+// else the session's /run/user/<uid>, else $XDG_RUNTIME_DIR, each only when it
+// is a folder of the user's closed to others; else a folder "bkt" of the same
+// kind in the user's cache folder, made when missing, on a path that no other
+// user can change. Empty when none is usable.
 QString private_runtime_folder();
 
 } // namespace bkt
