@@ -129,6 +129,16 @@ wait_for 10 list_focused || fail "the list opened without the focus"
 as_user grim "$run/list.png" || fail "no screenshot"
 as_user "$base/bkt" --programs || fail "--programs did not reach the instance"
 [ "$(tree | grep -c '"name": "Futtatandó programok"')" = 1 ] || fail "a second list opened"
+# Activation tokens a launcher may hand over, the longest the desktop takes and
+# far longer, odd bytes: the running instance and its open list survive each.
+for token in "$(printf 'a%.0s' {1..255})" "$(printf 'b%.0s' {1..256})" \
+    "$(printf 'c%.0s' {1..4096})" "$(printf 'tok\303\251n')" "$(printf 'tok\033[2Jen')"; do
+    as_user env XDG_ACTIVATION_TOKEN="$token" "$base/bkt" --programs ||
+        fail "a second start with a ${#token}-character token did not reach the instance"
+    kill -0 "$first" 2>/dev/null ||
+        fail "a ${#token}-character token ended Bokarti: $(tail -3 "$base/bkt.log")"
+done
+[ "$(tree | grep -c '"name": "Futtatandó programok"')" = 1 ] || fail "the list did not stay open once"
 as_user swaymsg -s "$run/sway.sock" kill >/dev/null # closes the list as its title bar would
 wait_for 10 list_closed || fail "the list did not close"
 
