@@ -152,7 +152,7 @@ bool LinuxInstanceChannel::keep_lock() {
     const bool taken = take_lock(&error);
     ::close(lost);
     if (taken) {
-        qCInfo(lc_instance, "The lock %ls was lost; holding a new one",
+        qCInfo(lc_instance, "The lock file %ls was removed or replaced; holding a new one",
                qUtf16Printable(FPath + QStringLiteral(".lock")));
         return true;
     }
@@ -255,7 +255,7 @@ void LinuxInstanceChannel::tend() {
     if (listening() && is_socket_of(FPath, FSocketDevice, FSocketInode)) return;
     listen();
     if (listening())
-        qCInfo(lc_instance, "The socket %ls was lost; listening on it again",
+        qCInfo(lc_instance, "The socket %ls was removed or replaced; listening on it again",
                qUtf16Printable(FPath));
 }
 
