@@ -9,6 +9,7 @@ Q_LOGGING_CATEGORY(lc_launch, "bkt.launch", QtInfoMsg)
 Q_LOGGING_CATEGORY(lc_settings, "bkt.settings", QtInfoMsg)
 Q_LOGGING_CATEGORY(lc_tray, "bkt.tray", QtInfoMsg)
 Q_LOGGING_CATEGORY(lc_instance, "bkt.instance", QtInfoMsg)
+Q_LOGGING_CATEGORY(lc_help, "bkt.help", QtInfoMsg)
 
 QString log_text(const std::string& bytes) {
     // Most paths are plain ASCII: no decoding needed.

@@ -15,6 +15,7 @@ Q_DECLARE_LOGGING_CATEGORY(lc_launch)   // bkt.launch: programs started and skip
 Q_DECLARE_LOGGING_CATEGORY(lc_settings) // bkt.settings: settings file read and saved
 Q_DECLARE_LOGGING_CATEGORY(lc_tray)     // bkt.tray: the notification area
 Q_DECLARE_LOGGING_CATEGORY(lc_instance) // bkt.instance: the single-instance guard
+Q_DECLARE_LOGGING_CATEGORY(lc_help)     // bkt.help: the help document
 
 // A text from outside (a stored path, a link's name) as the log shows it:
 // quoted, on one line, control characters and bytes that are not UTF-8 as \xNN.

@@ -5,8 +5,10 @@
 #pragma once
 
 #include <QString>
+#include <functional>
 #include <string>
 
+class QUrl;
 class QWidget;
 
 namespace bkt {
@@ -41,5 +43,9 @@ void tell_command_line_error(const QString& text);
 // Text for standard output (the help, the version): in a console as its own
 // characters, elsewhere as UTF-8.
 void print_output(const QString& text);
+
+// Opens a document in the desktop's program for it, without waiting; `failed`
+// is told why, now or once the opener has given up.
+void open_document(const QUrl& url, const std::function<void(const QString& why)>& failed);
 
 } // namespace bkt

@@ -16,7 +16,7 @@ private slots:
         const QString listed = QString::fromUtf8(file.readAll());
         const QLoggingCategory* declared[] = {&bkt::lc_detector(), &bkt::lc_launch(),
                                               &bkt::lc_settings(), &bkt::lc_tray(),
-                                              &bkt::lc_instance()};
+                                              &bkt::lc_instance(), &bkt::lc_help()};
         for (const QLoggingCategory* category : declared) {
             const QString name = QString::fromLatin1(category->categoryName());
             QVERIFY(category->isInfoEnabled() && !category->isDebugEnabled());

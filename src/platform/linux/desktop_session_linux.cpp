@@ -9,6 +9,8 @@
 #include <QDBusPendingReply>
 #include <QGuiApplication>
 #include <QOpenGLContext>
+#include <QProcess>
+#include <QUrl>
 #include <QVariantMap>
 #include <QWidget>
 #include <cstdio>
@@ -108,6 +110,32 @@ void tell_command_line_error(const QString& text) {
 
 void print_output(const QString& text) {
     std::fputs(text.toUtf8().constData(), stdout);
+}
+
+// xdg-open rather than Qt's own opener, whose answer says only that it was
+// started: a desktop without a browser must be told, not left silent.
+void open_document(const QUrl& url, const std::function<void(const QString& why)>& failed) {
+    // Not owned: a program that ends while the browser is open must not end it too.
+    auto* opener = new QProcess;
+    opener->setProgram(QStringLiteral("xdg-open"));
+    opener->setArguments({url.toString(QUrl::FullyEncoded)});
+    opener->setStandardOutputFile(QProcess::nullDevice());
+    opener->setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    QObject::connect(opener, &QProcess::errorOccurred, opener,
+                     [opener, failed](QProcess::ProcessError error) {
+                         if (error != QProcess::FailedToStart) return;
+                         failed(QStringLiteral("xdg-open: ") + opener->errorString());
+                         opener->deleteLater();
+                     });
+    QObject::connect(opener, &QProcess::finished, opener,
+                     [opener, failed](int status, QProcess::ExitStatus how) {
+                         if (how != QProcess::NormalExit)
+                             failed(QStringLiteral("xdg-open crashed"));
+                         else if (status != 0)
+                             failed(QStringLiteral("xdg-open ended with status %1").arg(status));
+                         opener->deleteLater();
+                     });
+    opener->start();
 }
 
 } // namespace bkt

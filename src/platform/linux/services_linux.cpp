@@ -2,6 +2,7 @@
 #include "platform/services.h"
 
 #include "app/help_viewer.h"
+#include "platform/desktop_session.h"
 #include "platform/linux/connection_source_linux.h"
 #include "platform/linux/file_ops_linux.h"
 #include "platform/linux/instance_channel_linux.h"
@@ -26,7 +27,7 @@ Services platform_services() {
     Services s;
     s.source = std::make_unique<LinuxConnectionSource>();
     s.starter = std::make_unique<LinuxProgramStarter>();
-    s.help = std::make_unique<DesktopHelpViewer>();
+    s.help = std::make_unique<DesktopHelpViewer>(open_document);
     s.channel = platform_instance_channel();
     s.file_ops = std::make_unique<LinuxFileOps>();
     s.tray_watch = platform_tray_watch();

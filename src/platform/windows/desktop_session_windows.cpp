@@ -5,6 +5,8 @@
 
 #include "app/log.h"
 
+#include <QDesktopServices>
+#include <QUrl>
 #include <QWidget>
 #include <windows.h>
 
@@ -79,6 +81,11 @@ void tell_command_line_error(const QString& text) {
 
 void print_output(const QString& text) {
     write_text(stdout, STD_OUTPUT_HANDLE, text);
+}
+
+// The shell says at once whether a program took the document.
+void open_document(const QUrl& url, const std::function<void(const QString& why)>& failed) {
+    if (!QDesktopServices::openUrl(url)) failed(QStringLiteral("no program opens it"));
 }
 
 } // namespace bkt

@@ -2,6 +2,7 @@
 #include "platform/services.h"
 
 #include "app/help_viewer.h"
+#include "platform/desktop_session.h"
 #include "platform/windows/connection_source_windows.h"
 #include "platform/windows/file_ops_windows.h"
 #include "platform/windows/instance_channel_windows.h"
@@ -20,7 +21,7 @@ Services platform_services() {
     Services s;
     s.source = std::make_unique<WindowsConnectionSource>();
     s.starter = std::make_unique<WindowsProgramStarter>();
-    s.help = std::make_unique<DesktopHelpViewer>();
+    s.help = std::make_unique<DesktopHelpViewer>(open_document);
     s.channel = platform_instance_channel();
     s.file_ops = std::make_unique<WindowsFileOps>();
     s.exe_dir = QDir::toNativeSeparators(QCoreApplication::applicationDirPath()).toStdString();

@@ -230,7 +230,8 @@ private slots:
             QFile planted(lock);
             QVERIFY(planted.open(QIODevice::WriteOnly));
         }
-        QTest::ignoreMessage(QtInfoMsg, QRegularExpression("was removed or replaced; holding a new one"));
+        QTest::ignoreMessage(QtInfoMsg,
+                             QRegularExpression("was removed or replaced; holding a new one"));
         if (socket_too)
             QTest::ignoreMessage(QtInfoMsg, QRegularExpression("listening on it again"));
         QTRY_VERIFY(locked(lock) && QFile::exists(holder.socket_path()));
