@@ -230,6 +230,13 @@ void Tprograms::bbt_cancelClick() {
 }
 
 void Tprograms::ls_programsClick() {
+    // A list box that selects one line keeps one: Ctrl+click or Ctrl+Space on
+    // it does not leave none.
+    QListWidget* list = ui->ls_programs;
+    if (list->selectedItems().isEmpty() && list->currentItem()) {
+        list->currentItem()->setSelected(true); // comes back here
+        return;
+    }
     check_buttons();
 }
 

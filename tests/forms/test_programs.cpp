@@ -320,6 +320,35 @@ private slots:
         QCOMPARE(edit_prgs[1].run, twice ? !run_prgs[1].run : run_prgs[1].run);
     }
 
+    // A list that selects one line keeps one: Ctrl does not take it away.
+    void control_keeps_the_selected_line_data() {
+        QTest::addColumn<bool>("key");
+        QTest::newRow("Ctrl+click") << false;
+        QTest::newRow("Ctrl+Space") << true;
+    }
+    void control_keeps_the_selected_line() {
+        QFETCH(bool, key);
+        bkt::ProgramTable run_prgs = filled_table(3), edit_prgs;
+        Tprograms d(run_prgs, edit_prgs);
+        d.show();
+        d.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&d));
+        auto* list = part<QListWidget>(d, "ls_programs");
+        list->setCurrentRow(1);
+        list->setFocus();
+        if (key) {
+            QTest::keyClick(list, Qt::Key_Space, Qt::ControlModifier);
+        } else {
+            QTest::mousePress(list->viewport(), Qt::LeftButton, Qt::ControlModifier,
+                              line_point(d, 1, 60));
+            QTest::mouseRelease(list->viewport(), Qt::LeftButton, Qt::ControlModifier,
+                                line_point(d, 1, 60));
+        }
+        QCOMPARE(d.ItemIndex(), 1);
+        QCOMPARE(list->selectedItems().size(), 1);
+        QCOMPARE(enabled(d), QString("11111"));
+    }
+
     void double_click_and_space_data() {
         QTest::addColumn<int>("x");
         QTest::newRow("tick column") << 6;

@@ -136,7 +136,7 @@ bool LinuxProgramStarter::spawn(const std::string& program, const std::vector<st
     posix_spawnattr_destroy(&attr);
     if (error != 0) {
         qCInfo(lc_launch).noquote() << "skipped" << log_text(shown_path) << "- cannot be started in"
-                                    << log_text(start_folder(directory)) << ":"
+                                    << log_text(start_folder(directory)) + QLatin1Char(':')
                                     << QString::fromStdString(error_text(error));
         return false;
     }

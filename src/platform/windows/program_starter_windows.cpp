@@ -72,8 +72,9 @@ void WindowsProgramStarter::open(const std::string& path, const std::string& par
     info.nShow = SW_SHOWNORMAL;
     if (!ShellExecuteExW(&info)) {
         const DWORD error = GetLastError();
-        qCInfo(lc_launch).noquote() << "skipped" << as_logged(path) << "- cannot be opened in"
-                                    << folder_shown(directory) << ":" << system_error_text(error);
+        qCInfo(lc_launch).noquote()
+            << "skipped" << as_logged(path) << "- cannot be opened in"
+            << folder_shown(directory) + QLatin1Char(':') << system_error_text(error);
         return;
     }
     if (info.hProcess) {

@@ -11,6 +11,8 @@
 #include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTest>
+#include <cerrno>
+#include <cstring>
 #include <fcntl.h>
 #include <ftw.h>
 #include <sys/resource.h>
@@ -302,6 +304,27 @@ private slots:
         FStarter.open(path.toStdString(), "", "");
         qInstallMessageHandler(next);
         QCOMPARE(lines, QStringList{"skipped " + shown + " - no such file"});
+    }
+
+    // A program the system will not run (no known format): the system's reason
+    // follows the folder straight after its colon.
+    void log_gives_the_reason_a_start_failed() {
+        const QByteArray odd = FBase + "/odd";
+        QFile f(QString::fromLocal8Bit(odd));
+        QVERIFY(f.open(QIODevice::WriteOnly) && f.write("\x01\x02 not a program\n") > 0);
+        f.close();
+        QVERIFY(f.setPermissions(QFileDevice::ReadOwner | QFileDevice::ExeOwner));
+        static QStringList lines;
+        lines.clear();
+        const QtMessageHandler next = qInstallMessageHandler(
+            [](QtMsgType, const QMessageLogContext& context, const QString& text) {
+                if (qstrcmp(context.category, "bkt.launch") == 0) lines.append(text);
+            });
+        FStarter.open(odd.toStdString(), "", FCwd.toStdString());
+        qInstallMessageHandler(next);
+        QCOMPARE(lines, QStringList{"skipped \"" + QString::fromLocal8Bit(odd) +
+                                    "\" - cannot be started in \"" + QString::fromLocal8Bit(FCwd) +
+                                    "\": " + QString::fromLocal8Bit(std::strerror(ENOEXEC))});
     }
 
     void no_zombies_after_a_batch_data() {
