@@ -55,11 +55,13 @@ private:
     int FNetlink = -1;
     QSocketNotifier* FNotifier = nullptr;
     std::function<void()> FOnChange;
-    // The up links by index, as the last look found them: a link whose
-    // device type was read once is not read again while it keeps its name.
+    // The links looks found up, by index: a link whose device type was read
+    // once is not read again while it keeps its name and type, up or down in
+    // between; a dial-up one is looked at again at any report about it.
     std::map<int, SeenLink> FLinks;
-    // FLinks was filled by a whole look while listening, and every report
-    // since has been read: the links reported since are all that may differ.
+    // FLinks was filled by a look at every link while listening, and no
+    // report since was lost: the links reported since (FReported) are all
+    // that may differ from it.
     bool FLinksFollowed = false;
     std::set<int> FReported;
 };
