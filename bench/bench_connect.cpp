@@ -4,9 +4,10 @@
 // (RAWIP) one:
 //   bench_connect [cycles] [--many-links]
 // With --many-links it also prints the program's CPU time over 200 changes of
-// an unrelated link, 50 ms apart, and the wait for the first program, first
-// with no other links and then with 1000 idle ones up (a container host's
-// virtual Ethernet pairs).
+// an unrelated link, 50 ms apart, the wait for the first program, and the CPU
+// time of the source's answer after a report about the PPP link, first with no
+// other links and then with 1000 idle ones up (a container host's virtual
+// Ethernet pairs).
 // Runs in a private network namespace with links made by bkt_ppplink; needs
 // root.
 #include "core/detector.h"
@@ -79,6 +80,24 @@ double median(std::vector<double> m) {
     return m.size() % 2 ? m[m.size() / 2] : (m[m.size() / 2 - 1] + m[m.size() / 2]) / 2;
 }
 
+// The median CPU time, in microseconds, of the source's answer right after
+// the link came up or went down, over 200 changes: the reports read, then the
+// look they call for. The source listens, and has looked once before.
+double look_after_report(const char* link) {
+    bkt::LinuxConnectionSource source;
+    source.watch([] {});
+    source.address();
+    std::vector<double> us;
+    for (int i = 0; i < 200; ++i) {
+        if (!set_link_flag_up(link, i % 2 == 0)) return -1;
+        const qint64 cpu0 = now_ns(CLOCK_THREAD_CPUTIME_ID);
+        source.address();
+        us.push_back((now_ns(CLOCK_THREAD_CPUTIME_ID) - cpu0) / 1e3);
+    }
+    set_link_flag_up(link, false);
+    return median(us);
+}
+
 int fail(const char* what) {
     std::fprintf(stderr, "bench_connect: %s\n", what);
     return 1;
@@ -97,7 +116,7 @@ int main(int argc, char* argv[]) {
     }
     netlab::ip({"link", "set", "lo", "up"});
     // A VPN-like tun link stays up beside the dial-up link of each kind; its
-    // device type is looked up at every look.
+    // device type is read at the first look.
     netlab::Link other("tun0", netlab::LinkType::Tun);
     netlab::Link ppp("ppp0");
     netlab::Link wwan("wwan0", netlab::LinkType::RawIp);
@@ -134,6 +153,9 @@ int main(int argc, char* argv[]) {
         }
         if (!kind.link.down()) return fail("link not brought down");
     }
+
+    // Measured before the program runs, which would start its list each time.
+    const double look_alone = many_links ? look_after_report("ppp0") : 0;
 
     // Link up to first program started, with the real program.
     QTemporaryDir base;
@@ -231,5 +253,12 @@ int main(int argc, char* argv[]) {
     }
     bkt.kill();
     bkt.waitForFinished(30000);
+    if (many_links) {
+        const double look_crowded = look_after_report("ppp0");
+        if (look_alone < 0 || look_crowded < 0) return fail("link not brought up or down");
+        std::printf("CPU time of the answer after a report about the ppp link (up or down), "
+                    "median of 200: %.1f us with no other links, %.1f us among 1000 idle links\n",
+                    look_alone, look_crowded);
+    }
     return 0;
 }

@@ -3,10 +3,10 @@
 
 #include "core/detector.h"
 
-#include <optional>
-#include <string>
-
 #include <map>
+#include <optional>
+#include <set>
+#include <string>
 
 class QSocketNotifier;
 
@@ -14,10 +14,13 @@ namespace bkt {
 
 // What a look found of an up link: enough to tell, without reading its
 // uevent file again, whether a report about it can change the connection.
+// A dial-up link also keeps its first IPv4 address as the answer shows it.
 struct SeenLink {
     std::string name;
     int type = -1;
     bool wwan = false;
+    std::string local_ip;  // a dial-up link's, empty while it has none
+    std::string remote_ip; // its peer, empty when the link names none
 };
 
 // The dial-up connection as the kernel shows it: the one interface that is up
@@ -39,7 +42,9 @@ public:
 
 private:
     bool drain();
-    bool report_counts(const void* message, std::size_t size);
+    bool note_reports(const void* message, std::size_t size);
+    void links_lost();
+    std::optional<ConnectionInfo> look_at_reported(std::string& failure);
     void read_notifications();
     void stop_listening();
 
@@ -50,9 +55,15 @@ private:
     int FNetlink = -1;
     QSocketNotifier* FNotifier = nullptr;
     std::function<void()> FOnChange;
-    // The up links of the last look, by index: a link whose device type was
-    // read once is not read again while it keeps its name.
+    // The links looks found up, by index: a link whose device type was read
+    // once is not read again while it keeps its name and type, up or down in
+    // between; a dial-up one is looked at again at any report about it.
     std::map<int, SeenLink> FLinks;
+    // FLinks was filled by a look at every link while listening, and no
+    // report since was lost: the links reported since (FReported) are all
+    // that may differ from it.
+    bool FLinksFollowed = false;
+    std::set<int> FReported;
 };
 
 } // namespace bkt

@@ -63,9 +63,14 @@ private:
 };
 
 // The source's socket for the kernel's link reports, found among this
-// process's descriptors by what it listens to; its address, nl_pid 0 if none.
-sockaddr_nl report_socket() {
-    sockaddr_nl found{};
+// process's descriptors by what it listens to; fd -1 and nl_pid 0 if none.
+struct ReportSocket {
+    int fd = -1;
+    sockaddr_nl address{};
+};
+
+ReportSocket report_socket() {
+    ReportSocket found;
     for (int fd = 3; fd < 1024; ++fd) {
         int domain = 0, protocol = -1;
         socklen_t size = sizeof domain;
@@ -78,9 +83,15 @@ sockaddr_nl report_socket() {
             protocol == NETLINK_ROUTE &&
             getsockname(fd, reinterpret_cast<sockaddr*>(&local), &local_size) == 0 &&
             local.nl_groups == (RTMGRP_LINK | RTMGRP_IPV4_IFADDR))
-            found = local;
+            found = {fd, local};
     }
     return found;
+}
+
+// Writes ip commands, one a line, for `ip -batch`.
+bool write_batch(const QString& path, const QStringList& commands) {
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly) && file.write(commands.join('\n').toUtf8() + '\n') > 0;
 }
 
 } // namespace
@@ -211,7 +222,9 @@ private slots:
         // ppp0 is made and set up by "setup" (ip commands separated by ";")
         // before the source starts watching; "action" is one more ip command,
         // or "gone" for the link's end. The notification must come, and the
-        // address read when it comes must already be the new one.
+        // address read when it comes must already be the new one, both for a
+        // source that looks for the first time then and for one that looked
+        // before the change and now asks about the reported link alone.
         QTest::addColumn<QString>("setup");
         QTest::addColumn<QString>("action");
         QTest::addColumn<QString>("expected");
@@ -226,6 +239,10 @@ private slots:
         QTest::newRow("labelled address added")
             << address + ";" + up << "addr add 192.0.2.5/32 dev ppp0 label ppp0:1"
             << "192.0.2.1";
+        QTest::newRow("first address removed, the next one counts")
+            << address + ";addr add 192.0.2.5/32 dev ppp0 label ppp0:1;" + up
+            << "addr del 192.0.2.1 peer 192.0.2.2 dev ppp0"
+            << "192.0.2.5";
         QTest::newRow("link gone") << address + ";" + up << "gone"
                                    << "";
     }
@@ -238,25 +255,34 @@ private slots:
         QVERIFY(link->ready());
         for (const QString& command : setup.split(';'))
             QVERIFY(netlab::ip(command.split(' ')));
-        bkt::LinuxConnectionSource source;
-        int calls = 0;
-        QString seen = "(none)";
+        bkt::LinuxConnectionSource source, looked;
+        int calls = 0, looked_calls = 0;
+        QString seen = "(none)", looked_seen = "(none)";
         source.watch([&] {
             if (calls++ == 0) seen = answer_text(source.address());
         });
+        looked.watch([&] {
+            if (looked_calls++ == 0) looked_seen = answer_text(looked.address());
+        });
+        QVERIFY(looked.address());
         QTest::qWait(50);
         QCOMPARE(calls, 0); // nothing changed since it started watching
+        QCOMPARE(looked_calls, 0);
         if (action == "gone")
             link.reset();
         else
             QVERIFY(netlab::ip(action.split(' ')));
-        QTRY_VERIFY_WITH_TIMEOUT(calls > 0, 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(calls > 0 && looked_calls > 0, 10000);
         QCOMPARE(seen, expected);
+        QCOMPARE(looked_seen, expected);
+        QCOMPARE(link_text(looked.connection()), link_text(source.connection()));
         source.watch(nullptr); // stops listening
-        const int after = calls;
+        looked.watch(nullptr);
+        const int after = calls, looked_after = looked_calls;
         QVERIFY(netlab::ip({"addr", "add", "127.0.0.2/8", "dev", "lo"}));
         QTest::qWait(50);
         QCOMPARE(calls, after);
+        QCOMPARE(looked_calls, looked_after);
         QVERIFY(netlab::ip({"addr", "del", "127.0.0.2/8", "dev", "lo"}));
     }
 
@@ -467,13 +493,86 @@ private slots:
         QVERIFY(netlab::ip({"addr", "del", "127.0.0.2/8", "dev", "lo"}));
     }
 
+    // A link's device type is kept by its index only while the link stays
+    // the same: one renamed, or deleted and made again at that index, is read
+    // anew, here as the modem its uevent file now says it is.
+    void a_link_renamed_or_deleted_is_read_anew() {
+        QTemporaryDir net_class;
+        QVERIFY(net_class.isValid());
+        const auto say_wwan = [&](const QString& name) {
+            QFile uevent(net_class.filePath(name + "/uevent"));
+            return QDir(net_class.path()).mkpath(name) && uevent.open(QIODevice::WriteOnly) &&
+                   uevent.write("DEVTYPE=wwan\n") > 0;
+        };
+        const QStringList make_v0{"link", "add",  "v0",   "index", "4000",
+                                  "type", "veth", "peer", "name",  "v1"};
+        QVERIFY(say_wwan("modem0"));
+        netlab::Link eth("eth7", netlab::LinkType::Ether);
+        QVERIFY(eth.ready());
+        QVERIFY(netlab::ip({"addr", "add", "192.0.2.1/24", "dev", "eth7"}));
+        QVERIFY(eth.up());
+        QVERIFY(netlab::ip(make_v0));
+        QVERIFY(netlab::ip({"addr", "add", "198.51.100.1/24", "dev", "v0"}));
+        QVERIFY(netlab::ip({"link", "set", "v0", "up"}));
+        bkt::LinuxConnectionSource source(QFile::encodeName(net_class.path()).toStdString());
+        source.watch([] {});
+        QCOMPARE(answer_text(source.address()), QString()); // neither is a modem
+
+        QVERIFY(netlab::ip({"link", "set", "eth7", "down"}));
+        QVERIFY(netlab::ip({"link", "set", "eth7", "name", "modem0"}));
+        QVERIFY(netlab::ip({"link", "set", "modem0", "up"}));
+        QCOMPARE(answer_text(source.address()), QString("192.0.2.1"));
+        QCOMPARE(link_text(source.connection()), QString("modem0 wwan 192.0.2.1 "));
+        QVERIFY(netlab::ip({"link", "set", "modem0", "down"}));
+        QCOMPARE(answer_text(source.address()), QString());
+
+        QVERIFY(say_wwan("v0"));
+        QVERIFY(netlab::ip({"link", "del", "v0"}));
+        QVERIFY(netlab::ip(make_v0));
+        QVERIFY(netlab::ip({"addr", "add", "198.51.100.1/24", "dev", "v0"}));
+        QVERIFY(netlab::ip({"link", "set", "v0", "up"}));
+        QCOMPARE(answer_text(source.address()), QString("198.51.100.1"));
+        QCOMPARE(link_text(source.connection()), QString("v0 wwan 198.51.100.1 "));
+        QVERIFY(netlab::ip({"link", "del", "v0"}));
+    }
+
+    // Reports lost to a full queue leave nothing to go by but a look at every
+    // link: one about the link reported before the loss would miss the second
+    // link whose report was lost.
+    void lost_reports_make_a_look_at_every_link() {
+        netlab::Link ppp("ppp0"), second("ppp1");
+        QVERIFY(ppp.ready() && second.ready());
+        QVERIFY(ppp.add_address("192.0.2.1", "192.0.2.2"));
+        QVERIFY(ppp.up());
+        QVERIFY(netlab::ip({"link", "add", "f0", "type", "veth", "peer", "name", "f1"}));
+        const auto remove = qScopeGuard([] { netlab::ip({"link", "del", "f0"}); });
+        bkt::LinuxConnectionSource source;
+        source.watch([] {});
+        QCOMPARE(answer_text(source.address()), QString("192.0.2.1"));
+        const ReportSocket reports = report_socket();
+        QVERIFY2(reports.fd >= 0, "the source's report socket not found");
+        const int smallest = 1; // the kernel's least: room for a report or two
+        QCOMPARE(setsockopt(reports.fd, SOL_SOCKET, SO_RCVBUF, &smallest, sizeof smallest), 0);
+        QVERIFY(netlab::ip({"link", "set", "ppp0", "mtu", "1400"}));
+        QStringList flood;
+        for (int i = 1; i <= 64; ++i)
+            flood << QStringLiteral("addr add 198.51.100.%1/32 dev f0").arg(i);
+        QTemporaryDir dir;
+        QVERIFY(dir.isValid());
+        QVERIFY(write_batch(dir.filePath("flood"), flood));
+        QVERIFY(netlab::ip({"-batch", dir.filePath("flood")}));
+        QVERIFY(second.up());                               // its report finds the queue full
+        QCOMPARE(answer_text(source.address()), QString()); // two links count as none
+        QCOMPARE(link_text(source.connection()), QString("   "));
+    }
+
     // Other processes can send to the source's socket too; only the kernel's
     // reports count, whatever a message claims of itself.
     void reports_from_processes_are_ignored() {
         bkt::LinuxConnectionSource source;
         int calls = 0;
         source.watch([&] { ++calls; });
-        const sockaddr_nl target = report_socket();
+        const sockaddr_nl target = report_socket().address;
         QVERIFY2(target.nl_pid != 0, "the source's report socket not found");
         const int forger = socket(AF_NETLINK, SOCK_RAW | SOCK_CLOEXEC, NETLINK_ROUTE);
         QVERIFY(forger >= 0);
