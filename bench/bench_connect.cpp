@@ -177,6 +177,7 @@ int main(int argc, char* argv[]) {
     env.insert("BKT_RECORD_DIR", records);
     env.insert("QT_QPA_PLATFORM", "offscreen");
     env.insert("XDG_RUNTIME_DIR", base.filePath("run"));
+    env.insert("BKT_INSTANCE_DIR", base.filePath("run"));
     bkt.setProcessEnvironment(env);
     bkt.setProcessChannelMode(QProcess::ForwardedOutputChannel);
     bkt.start(app_dir + "/bkt", {});
