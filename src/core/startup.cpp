@@ -31,10 +31,11 @@ std::string config_home(const std::string& xdg_config_home, const std::string& h
 
 void splash_wait(const MonotonicClock& clock, std::chrono::milliseconds started,
                  std::chrono::milliseconds minimum,
-                 const std::function<void(std::chrono::milliseconds)>& handle_events) {
+                 const std::function<void(std::chrono::milliseconds)>& handle_events,
+                 const std::function<bool()>& ended) {
     for (;;) {
         const auto elapsed = clock.now() - started;
-        if (elapsed >= minimum) return;
+        if (elapsed >= minimum || (ended && ended())) return;
         handle_events(minimum - elapsed);
     }
 }

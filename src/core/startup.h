@@ -26,9 +26,11 @@ inline constexpr std::chrono::milliseconds splash_minimum{3456};
 
 // Handles events until `minimum` has passed since `started`. The test comes
 // first, so a splash that has been up long enough closes at once.
-// `handle_events` waits for events for at most the time it is given.
+// `handle_events` waits for events for at most the time it is given; once
+// `ended` says so (the program is ending), the wait is over at once.
 void splash_wait(const MonotonicClock& clock, std::chrono::milliseconds started,
                  std::chrono::milliseconds minimum,
-                 const std::function<void(std::chrono::milliseconds)>& handle_events);
+                 const std::function<void(std::chrono::milliseconds)>& handle_events,
+                 const std::function<bool()>& ended = {});
 
 } // namespace bkt

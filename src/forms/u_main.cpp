@@ -293,6 +293,7 @@ void Tmain::pm_aboutClick() {
 }
 
 void Tmain::follow_splash(Tsplash* splash) {
+    FSplash = splash;
     connect(splash, &Tsplash::help_requested, this, &Tmain::pm_helpClick);
     connect(splash, &Tsplash::ended, this, &Tmain::splash_ended);
 }
@@ -345,6 +346,8 @@ void Tmain::singleinsAsked(bkt::InstanceVerb verb) {
         pm_run_allClick();
         break;
     case bkt::InstanceVerb::Quit:
+        // Asked for outright: the splash need not stay its time.
+        if (FSplash) FSplash->end_now();
         pm_closeClick();
         break;
     case bkt::InstanceVerb::Programs:

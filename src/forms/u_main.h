@@ -15,6 +15,7 @@
 #include <QDialog>
 #include <QElapsedTimer>
 #include <QList>
+#include <QPointer>
 #include <QWidget>
 #include <memory>
 #include <string>
@@ -115,6 +116,7 @@ private:
     // The link came up while the guard had not decided yet.
     bool FConnectWaiting = false;
     bool FSplashOver = false;
+    QPointer<Tsplash> FSplash;
     // A newer start asked for the list while the splash was up.
     bool FProgramsWaiting = false;
     bkt::LaunchQueue FLaunches{FServices.starter.get()};

@@ -42,12 +42,14 @@ void Tsplash::FormClose() {
     // Waits for events rather than spinning, and on the monotonic clock, so a
     // wall clock set back cannot stretch the wait.
     bkt::splash_wait(
-        FClock, splash_started, bkt::splash_minimum, [](std::chrono::milliseconds left) {
+        FClock, splash_started, bkt::splash_minimum,
+        [](std::chrono::milliseconds left) {
             QTimer wake;
             wake.setSingleShot(true);
             wake.start(left);
             QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents | QEventLoop::AllEvents);
-        });
+        },
+        [this] { return FEndNow; });
     emit ended();
 }
 

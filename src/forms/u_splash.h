@@ -25,6 +25,8 @@ public:
     void FormKeyDown(QKeyEvent* event);
     // Waits out the splash's minimum time, then tells its end.
     void FormClose();
+    // The user asked the program to end (bkt --quit): the wait is over at once.
+    void end_now() { FEndNow = true; }
 
 signals:
     // F1, with any modifier.
@@ -37,5 +39,6 @@ protected:
 
 private:
     const bkt::MonotonicClock& FClock;
+    bool FEndNow = false;
     std::unique_ptr<Ui::Tsplash> ui;
 };

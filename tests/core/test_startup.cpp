@@ -77,6 +77,24 @@ private slots:
                          });
         QCOMPARE(calls, 1);
     }
+
+    // A program told to end while its splash is up ends without waiting on.
+    void splash_of_an_ending_program_closes_at_the_next_event() {
+        FakeClock clock;
+        clock.t = 1000ms;
+        bool ending = false;
+        int calls = 0;
+        bkt::splash_wait(
+            clock, clock.now(), bkt::splash_minimum,
+            [&](std::chrono::milliseconds) {
+                ++calls;
+                clock.t += 100ms;
+                ending = true;
+            },
+            [&] { return ending; });
+        QCOMPARE(calls, 1);
+        QCOMPARE(clock.t, 1100ms);
+    }
 };
 
 QTEST_APPLESS_MAIN(TestStartup)

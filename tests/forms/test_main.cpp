@@ -16,12 +16,18 @@
 #include <QKeyEvent>
 #include <QSignalSpy>
 #include <QTest>
+#include <QTimer>
 #include <memory>
 
 // A clock two seconds further on at every reading: a splash wait ends at once.
 struct LateClock : bkt::MonotonicClock {
     mutable long long t = 0;
     std::chrono::milliseconds now() const override { return std::chrono::milliseconds(t += 2000); }
+};
+
+// A splash on this clock would wait for ever.
+struct StoppedClock : bkt::MonotonicClock {
+    std::chrono::milliseconds now() const override { return std::chrono::milliseconds(0); }
 };
 
 class TestMain : public QObject {
@@ -284,6 +290,40 @@ private slots:
         ask(bkt::InstanceVerb::Quit);
         QTRY_VERIFY(w.closing());
         QVERIFY(bkt::application_terminated());
+        bkt::reset_application_terminated();
+    }
+
+    // bkt --quit while the splash is up ends its wait; another instance's
+    // verb, such as "Futtatás", leaves the splash its time.
+    void quit_asked_during_the_splash_ends_its_wait() {
+        bkt::reset_application_terminated();
+        MainFixture fx;
+        Tmain w(fx.services());
+        StoppedClock clock;
+        Tsplash splash(clock);
+        w.follow_splash(&splash);
+        bool rescued = false;
+        // Only so that a failure cannot hang the test.
+        QTimer::singleShot(20000, &splash, [&] {
+            rescued = true;
+            splash.end_now();
+        });
+        bool run_now_waited = false;
+        QTimer::singleShot(0, &w, [&] {
+            fx.channel->receive(
+                bkt::instance_request(bkt::InstanceVerb::RunNow, w.singleins->TimeStamp() + 1),
+                bkt::InstancePeer::Newer);
+            QTimer::singleShot(300, &w, [&] {
+                run_now_waited = !w.closing();
+                fx.channel->receive(
+                    bkt::instance_request(bkt::InstanceVerb::Quit, w.singleins->TimeStamp() + 2),
+                    bkt::InstancePeer::Newer);
+            });
+        });
+        splash.close();
+        QVERIFY(!rescued);
+        QVERIFY(run_now_waited);
+        QVERIFY(w.closing());
         bkt::reset_application_terminated();
     }
 };
