@@ -66,6 +66,7 @@ private slots:
                                               {"lb_info", {48, 56, 249, 13}},
                                               {"lb_programmaker", {48, 72, 249, 13}},
                                               {"Bevel1", {48, 160, 249, 9}},
+                                              {"lb_free", {48, 176, 249, 13}},
                                               {"bbt_ok", {232, 8, 67, 33}}});
         QVERIFY2(faults.isEmpty(), qPrintable(faults));
         QCOMPARE(box.windowTitle(), QStringLiteral("Névjegy"));
@@ -82,6 +83,11 @@ private slots:
         QCOMPARE(part<QLabel>(box, "lb_programmaker")->text(),
                  QString::fromUtf8(bkt::about::author));
         QVERIFY(part<QLabel>(box, "lb_version")->alignment().testFlag(Qt::AlignBottom));
+        // The note that the program may be copied freely, whole on its one line.
+        const QLabel* free_note = part<QLabel>(box, "lb_free");
+        QVERIFY(free_note->text().contains(QStringLiteral("GPL")));
+        QVERIFY2(free_note->fontMetrics().horizontalAdvance(free_note->text()) <= 249,
+                 qPrintable(free_note->text()));
         QCOMPARE(part<QFrame>(box, "be_line1")->frameShape(), QFrame::HLine);
         QCOMPARE(part<QLabel>(box, "im_logo")->pixmap().size(), QSize(32, 32));
 
