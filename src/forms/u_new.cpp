@@ -20,6 +20,7 @@
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QPointer>
+#include <QScreen>
 #include <QSortFilterProxyModel>
 #include <QTreeView>
 #include <algorithm>
@@ -89,34 +90,6 @@ Tnew::Tnew(ARRAY_RUN_PRGS_TYPE& entry, bool is_new, QPoint position, QWidget* pa
     // uic leaves out "default" on a button class of our own.
     ui->bbt_ok->setDefault(true);
     ui->bbt_cancel->setIcon(bkt::cancel_picture());
-
-    odlg = new QFileDialog(this);
-    odlg->setObjectName(QStringLiteral("odlg"));
-    // Our own dialog, the same on every desktop, and one that tests can drive.
-    // A link keeps its own path: its name matters to many programs, and it
-    // follows later changes of its target.
-    odlg->setOptions(QFileDialog::DontUseNativeDialog | QFileDialog::HideNameFilterDetails |
-                     QFileDialog::DontResolveSymlinks);
-    odlg->setFileMode(QFileDialog::ExistingFile);
-    odlg->setAcceptMode(QFileDialog::AcceptOpen);
-    odlg->setNameFilters({executables_filter, all_files_filter});
-    auto* executables = new ExecutableFilter(odlg);
-    odlg->setProxyModel(executables);
-    connect(odlg, &QFileDialog::filterSelected, executables, [executables](const QString& filter) {
-        executables->set_executables_only(filter == executables_filter);
-    });
-    odlg->selectNameFilter(executables_filter);
-    odlg->setDirectory(QString::fromStdString(bkt::platform_path_style().root));
-    // Wide enough for the name, size, type and date columns in the form's font,
-    // each as wide as what it shows; the name takes the rest.
-    const QFontMetrics metrics = odlg->fontMetrics();
-    odlg->resize(metrics.averageCharWidth() * 100, metrics.height() * 28);
-    if (auto* details = odlg->findChild<QTreeView*>(QStringLiteral("treeView"))) {
-        QHeaderView* columns = details->header();
-        columns->setStretchLastSection(false);
-        columns->setSectionResizeMode(QHeaderView::ResizeToContents);
-        columns->setSectionResizeMode(0, QHeaderView::Stretch);
-    }
 
     bdlg = new TBrowseFolder(this);
     bdlg->setObjectName(QStringLiteral("bdlg"));
@@ -195,7 +168,45 @@ void Tnew::ed_pathChange() {
     check_ok();
 }
 
+// Made when the user first browses: few do, and it costs time to build.
+QFileDialog* Tnew::file_dialog() {
+    if (odlg) return odlg;
+    odlg = new QFileDialog(this);
+    odlg->setObjectName(QStringLiteral("odlg"));
+    // Our own dialog, the same on every desktop, and one that tests can drive.
+    // A link keeps its own path: its name matters to many programs, and it
+    // follows later changes of its target.
+    odlg->setOptions(QFileDialog::DontUseNativeDialog | QFileDialog::HideNameFilterDetails |
+                     QFileDialog::DontResolveSymlinks);
+    odlg->setFileMode(QFileDialog::ExistingFile);
+    odlg->setAcceptMode(QFileDialog::AcceptOpen);
+    odlg->setNameFilters({executables_filter, all_files_filter});
+    auto* executables = new ExecutableFilter(odlg);
+    odlg->setProxyModel(executables);
+    connect(odlg, &QFileDialog::filterSelected, executables, [executables](const QString& filter) {
+        executables->set_executables_only(filter == executables_filter);
+    });
+    odlg->selectNameFilter(executables_filter);
+    odlg->setDirectory(QString::fromStdString(bkt::platform_path_style().root));
+    // Wide enough for the folders beside, and the name, size, type and date
+    // columns in the form's font, each as wide as what it shows (the name
+    // takes the rest); never more than the screen has room for.
+    const QFontMetrics metrics = odlg->fontMetrics();
+    QSize size(metrics.averageCharWidth() * 140, metrics.height() * 32);
+    if (const QScreen* screen = this->screen())
+        size = size.boundedTo(screen->availableGeometry().size() * 9 / 10);
+    odlg->resize(size);
+    if (auto* details = odlg->findChild<QTreeView*>(QStringLiteral("treeView"))) {
+        QHeaderView* columns = details->header();
+        columns->setStretchLastSection(false);
+        columns->setSectionResizeMode(QHeaderView::ResizeToContents);
+        columns->setSectionResizeMode(0, QHeaderView::Stretch);
+    }
+    return odlg;
+}
+
 void Tnew::bbt_pathClick() {
+    file_dialog();
     const QString path = ui->ed_path->text();
     odlg->setDirectory(path.isEmpty() ? QString::fromStdString(bkt::platform_path_style().root)
                                       : before_last_backslash(path));

@@ -21,7 +21,8 @@ public:
     // A new entry starts empty; `position` is where the dialog's top-left corner goes.
     Tnew(ARRAY_RUN_PRGS_TYPE& entry, bool is_new, QPoint position, QWidget* parent = nullptr);
     ~Tnew() override;
-    QFileDialog* odlg;
+    // None until the user first browses for the program.
+    QFileDialog* odlg = nullptr;
     TBrowseFolder* bdlg;
 
     void FormCreate();
@@ -50,6 +51,8 @@ protected:
     void keyPressEvent(QKeyEvent* event) override;
 
 private:
+    QFileDialog* file_dialog();
+
     ARRAY_RUN_PRGS_TYPE& FEntry;
     const bool FIsNew;
     const QPoint FPosition;

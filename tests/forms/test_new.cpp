@@ -18,6 +18,7 @@
 #include <QFile>
 #include <QFileSystemModel>
 #include <QFrame>
+#include <QHeaderView>
 #include <QKeySequence>
 #include <QLabel>
 #include <QLineEdit>
@@ -701,6 +702,7 @@ private slots:
         Tnew d(slot, true, over_the_list);
         d.show();
         QVERIFY(QTest::qWaitForWindowActive(&d));
+        QVERIFY(!d.findChild<QFileDialog*>()); // made when first needed
         // An empty field starts at the root; cancelling changes nothing.
         QString start;
         when_modal("odlg", [&](QWidget* w) {
@@ -712,7 +714,7 @@ private slots:
         QVERIFY(part<QLineEdit>(d, "ed_path")->text().isEmpty());
 
         part<QLineEdit>(d, "ed_path")->setText(dir + "/link");
-        bool executables_only = false, all_files = false;
+        bool executables_only = false, all_files = false, columns_fit = true;
         QString title;
         when_modal("odlg", [&](QWidget* w) {
             auto* f = static_cast<QFileDialog*>(w);
@@ -723,6 +725,12 @@ private slots:
             // The first filter shows programs and folders, the second every file.
             QTRY_VERIFY(proxy->mapFromSource(files->index(dir + "/prog")).isValid());
             executables_only = !proxy->mapFromSource(files->index(dir + "/readme.txt")).isValid();
+            // Size, type and date whole, and room for a name.
+            const QHeaderView* columns = f->findChild<QTreeView*>("treeView")->header();
+            for (int c = 1; c < 4; ++c)
+                columns_fit = columns_fit && columns->sectionSize(c) >= columns->sectionSizeHint(c);
+            columns_fit =
+                columns_fit && columns->sectionSize(0) >= f->fontMetrics().averageCharWidth() * 40;
             f->selectNameFilter(f->nameFilters().at(1));
             emit f->filterSelected(f->nameFilters().at(1));
             all_files = proxy->mapFromSource(files->index(dir + "/readme.txt")).isValid();
@@ -734,6 +742,7 @@ private slots:
         QCOMPARE(start, dir);
         QVERIFY(executables_only);
         QVERIFY(all_files);
+        QVERIFY(columns_fit);
         // The link as picked, not its target.
         QCOMPARE(part<QLineEdit>(d, "ed_path")->text(), dir + "/link");
         // The picture-only buttons have names for screen readers.
