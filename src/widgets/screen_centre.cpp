@@ -54,8 +54,11 @@ private:
         const QPoint frame_corner = *corner;
         // Placed by the window itself: where Qt has the frame wrong, a
         // frame-inclusive move lands off by the frame.
+        // A window not framed yet (no window manager, or not mapped) goes
+        // where the widget says: Qt maps it there after the show event, and
+        // only a widget's move replaces the place a dialog guessed for itself.
         QWindow* handle = FWindow->windowHandle();
-        if (handle && FWindow->isVisible())
+        if (handle && FWindow->isVisible() && !FMargins.isNull())
             handle->setPosition(frame_corner + QPoint(FMargins.left(), FMargins.top()));
         else
             FWindow->move(frame_corner);

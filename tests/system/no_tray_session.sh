@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # SPDX-License-Identifier: GPL-3.0-or-later
-# A desktop without a tray (openbox alone), run through xsession_run.sh: a
-# second start opens the first instance's program list, and the verbs reach it.
+# A desktop without a tray (openbox alone, then no window manager at all), run
+# through xsession_run.sh: a second start opens the first instance's program
+# list, the verbs reach it, and the list is centred.
 #   no_tray_session.sh BKT
 set -u
 bkt=$1
@@ -36,4 +37,22 @@ has_lists 1 || fail "--programs opened a second list"
 wait "$first" || fail "the instance did not end cleanly on --quit"
 "$work/bkt" --quit 2>"$work/quit.err" && fail "--quit without an instance succeeded"
 [ "$(wc -l <"$work/quit.err")" = 1 ] || fail "not one line: $(cat "$work/quit.err")"
+
+# Without a window manager the list is centred as it is, with no frame.
+kill "${pids[0]}"
+"$work/bkt" >"$work/bare.log" 2>&1 &
+bare=$!
+pids+=($bare)
+wait_for 60 test -S "$XDG_RUNTIME_DIR/singleins-QX_Only1Msg" || fail "no instance channel"
+"$work/bkt" --programs || fail "--programs did not reach the instance"
+wait_for 60 has_lists 1 || fail "--programs did not open the list"
+sleep 1
+read -r w h x y < <(LC_ALL=C.UTF-8 xwininfo -root -tree | grep '"Futtatandó programok"' |
+  grep -oE '[0-9]+x[0-9]+\+[0-9]+\+[0-9]+' | head -1 | tr 'x+' '  ')
+read -r sw sh < <(xwininfo -root | awk '/Width:/ {w=$2} /Height:/ {h=$2} END {print w, h}')
+dx=$((2 * x + w - sw)) dy=$((2 * y + h - sh))
+[ "${dx#-}" -le 2 ] && [ "${dy#-}" -le 2 ] ||
+  fail "the list is not centred without a window manager: ${w}x${h}+$x+$y on ${sw}x${sh}"
+"$work/bkt" --quit || fail "--quit did not reach the instance"
+wait "$bare" || fail "the instance did not end cleanly on --quit"
 echo PASS
