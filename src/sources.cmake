@@ -14,6 +14,7 @@ set(bkt_core_sources
   core/monotonic_clock.cpp
   core/codepage.cpp
   core/entry_text.cpp
+  core/autostart.cpp
 )
 
 # Standard C++ as well: the settings file's calls on disk, which the fuzzer
@@ -23,6 +24,7 @@ set(bkt_linux_file_sources
 )
 
 set(bkt_linux_sources
+  platform/linux/autostart_linux.cpp
   platform/linux/connection_source_linux.cpp
   platform/linux/program_starter_linux.cpp
   platform/linux/child_reaper_linux.cpp
@@ -35,6 +37,7 @@ set(bkt_linux_sources
 )
 
 set(bkt_windows_sources
+  platform/windows/autostart_windows.cpp
   platform/windows/connection_source_windows.cpp
   platform/windows/program_starter_windows.cpp
   platform/windows/services_windows.cpp

@@ -7,6 +7,7 @@
 // folder's services file defines these.
 #pragma once
 
+#include "core/autostart.h"
 #include "core/detector.h"
 #include "core/help.h"
 #include "core/inifile.h"
@@ -32,6 +33,8 @@ struct Services {
     // Tells the tray icon when a notification area comes; none where the
     // system always has one.
     std::unique_ptr<TrayWatch> tray_watch;
+    // Starting at login; none offers no switch for it.
+    std::unique_ptr<Autostart> autostart;
     // The executable's folder, with its trailing separator.
     std::string exe_dir;
     // The settings file, and the list read instead while it does not exist yet.

@@ -3,6 +3,7 @@
 
 #include "app/help_viewer.h"
 #include "platform/desktop_session.h"
+#include "platform/linux/autostart_linux.h"
 #include "platform/linux/connection_source_linux.h"
 #include "platform/linux/file_ops_linux.h"
 #include "platform/linux/instance_channel_linux.h"
@@ -23,6 +24,32 @@
 
 namespace bkt {
 
+namespace {
+
+// The user's entry overrides the first system one of the same name; an
+// installed copy is started by its name, as the package's entry does, any
+// other by its whole path.
+std::unique_ptr<Autostart> linux_autostart(const std::string& exe_dir) {
+    const QString name = QStringLiteral("/autostart/bkt.desktop");
+    const QString user =
+        QString::fromStdString(
+            config_home(qgetenv("XDG_CONFIG_HOME").toStdString(), QDir::homePath().toStdString())) +
+        name;
+    QString dirs = qEnvironmentVariable("XDG_CONFIG_DIRS");
+    if (dirs.isEmpty()) dirs = QStringLiteral("/etc/xdg");
+    QStringList system;
+    for (const QString& dir : dirs.split(QLatin1Char(':'), Qt::SkipEmptyParts))
+        if (QDir::isAbsolutePath(dir)) system << dir + name;
+    const bool installed = !std::string(BKT_INSTALL_BINDIR).empty() &&
+                           QDir(QString::fromStdString(exe_dir)).canonicalPath() ==
+                               QDir(QStringLiteral(BKT_INSTALL_BINDIR)).canonicalPath();
+    const std::string program =
+        installed ? "bkt" : QCoreApplication::applicationFilePath().toStdString();
+    return std::make_unique<LinuxAutostart>(user, system, program);
+}
+
+} // namespace
+
 Services platform_services() {
     Services s;
     s.source = std::make_unique<LinuxConnectionSource>();
@@ -38,6 +65,7 @@ Services platform_services() {
         config_home(qgetenv("XDG_CONFIG_HOME").toStdString(), QDir::homePath().toStdString()));
     // An installed copy starts from the list beside it until it has one of its own.
     s.starting_list = s.exe_dir + "bkt.ini";
+    s.autostart = linux_autostart(s.exe_dir);
     return s;
 }
 

@@ -3,6 +3,7 @@
 
 #include "app/help_viewer.h"
 #include "platform/desktop_session.h"
+#include "platform/windows/autostart_windows.h"
 #include "platform/windows/connection_source_windows.h"
 #include "platform/windows/file_ops_windows.h"
 #include "platform/windows/instance_channel_windows.h"
@@ -29,6 +30,9 @@ Services platform_services() {
     // Beside the executable, installed or not.
     s.settings_path = s.exe_dir + "bkt.ini";
     s.starting_list = s.settings_path;
+    s.autostart = std::make_unique<WindowsAutostart>(
+        QStringLiteral("HKEY_CURRENT_USER\\Software\\Microsoft\\Windows\\CurrentVersion\\Run"),
+        QDir::toNativeSeparators(QCoreApplication::applicationFilePath()));
     return s;
 }
 
