@@ -67,7 +67,9 @@ bool autostarts(const std::optional<std::string>& user, const std::optional<std:
 AutostartChange autostart_change(bool on, const std::optional<std::string>& system,
                                  const std::string& exec) {
     const bool system_on = system && autostart_entry_on(*system);
-    if (on) return system_on ? AutostartChange{true, {}} : AutostartChange{false, user_entry(exec, false)};
+    if (on)
+        return system_on ? AutostartChange{true, {}}
+                         : AutostartChange{false, user_entry(exec, false)};
     // Only an entry of the user's own can keep the system's from starting it.
     return system_on ? AutostartChange{false, user_entry(exec, true)} : AutostartChange{true, {}};
 }

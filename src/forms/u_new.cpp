@@ -22,6 +22,7 @@
 #include <QPointer>
 #include <QScreen>
 #include <QSortFilterProxyModel>
+#include <QSplitter>
 #include <QTreeView>
 #include <algorithm>
 #include <utility>
@@ -196,6 +197,9 @@ QFileDialog* Tnew::file_dialog() {
     if (const QScreen* screen = this->screen())
         size = size.boundedTo(screen->availableGeometry().size() * 9 / 10);
     odlg->resize(size);
+    // The folders beside wide enough for their names ("Számítógép").
+    if (auto* panes = odlg->findChild<QSplitter*>(QStringLiteral("splitter")))
+        panes->setSizes({metrics.averageCharWidth() * 18, size.width()});
     if (auto* details = odlg->findChild<QTreeView*>(QStringLiteral("treeView"))) {
         QHeaderView* columns = details->header();
         columns->setStretchLastSection(false);

@@ -33,15 +33,13 @@ private slots:
         QTest::newRow("user entry hidden over the system's")
             << std::optional<std::string>(system_entry + "Hidden=true\n") << sys << false;
         QTest::newRow("GNOME told not to start it")
-            << std::optional<std::string>(system_entry + "X-GNOME-Autostart-enabled=false\n")
-            << sys << false;
+            << std::optional<std::string>(system_entry + "X-GNOME-Autostart-enabled=false\n") << sys
+            << false;
         QTest::newRow("user entry on over a hidden system entry")
             << std::optional<std::string>(system_entry)
             << std::optional<std::string>(system_entry + "Hidden=true\n") << true;
-        QTest::newRow("hidden system entry") << none()
-                                             << std::optional<std::string>(system_entry +
-                                                                           "Hidden=true\r\n")
-                                             << false;
+        QTest::newRow("hidden system entry")
+            << none() << std::optional<std::string>(system_entry + "Hidden=true\r\n") << false;
         // Keys of another group, a comment and other values count for nothing.
         QTest::newRow("Hidden elsewhere")
             << std::optional<std::string>(system_entry +
@@ -97,8 +95,8 @@ private slots:
         QTest::addColumn<std::string>("program");
         QTest::addColumn<std::optional<std::string>>("exec");
         QTest::newRow("installed") << std::string("bkt") << std::optional<std::string>("bkt");
-        QTest::newRow("plain path") << std::string("/opt/bkt/bkt")
-                                    << std::optional<std::string>("/opt/bkt/bkt");
+        QTest::newRow("plain path")
+            << std::string("/opt/bkt/bkt") << std::optional<std::string>("/opt/bkt/bkt");
         QTest::newRow("blank") << std::string("/home/a b/bkt")
                                << std::optional<std::string>("\"/home/a b/bkt\"");
         QTest::newRow("accents") << std::string("/home/Éva/Letöltések/bkt")
@@ -106,8 +104,8 @@ private slots:
         QTest::newRow("dollar and quote")
             << std::string("/x/$HOME/\"q\"/bkt")
             << std::optional<std::string>("\"/x/\\\\$HOME/\\\\\"q\\\\\"/bkt\"");
-        QTest::newRow("backslash") << std::string("/x/a\\b")
-                                   << std::optional<std::string>("\"/x/a\\\\\\\\b\"");
+        QTest::newRow("backslash")
+            << std::string("/x/a\\b") << std::optional<std::string>("\"/x/a\\\\\\\\b\"");
         QTest::newRow("percent") << std::string("/x/100%/bkt")
                                  << std::optional<std::string>("/x/100%%/bkt");
         QTest::newRow("line break") << std::string("/x/a\nb") << none();

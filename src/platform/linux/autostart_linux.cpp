@@ -58,7 +58,8 @@ bool LinuxAutostart::set(bool on, std::string& failure) {
     if (!file.open(QIODevice::WriteOnly) ||
         file.write(change.text.data(), qint64(change.text.size())) != qint64(change.text.size()) ||
         !file.commit()) {
-        failure = "cannot write " + FUserFile.toStdString() + ": " + file.errorString().toStdString();
+        failure =
+            "cannot write " + FUserFile.toStdString() + ": " + file.errorString().toStdString();
         return false;
     }
     return true;

@@ -33,12 +33,18 @@ private slots:
     void switch_both_ways_data() {
         QTest::addColumn<QString>("system"); // "none", "on", "hidden"
         QTest::addColumn<QString>("user");   // "none", "on", "hidden", "link"
-        QTest::newRow("nothing yet") << "none" << "none";
-        QTest::newRow("the package's entry") << "on" << "none";
-        QTest::newRow("the package's entry, switched off before") << "on" << "hidden";
-        QTest::newRow("a hidden system entry") << "hidden" << "none";
-        QTest::newRow("an entry of the user's own") << "none" << "on";
-        QTest::newRow("the user's entry a link") << "on" << "link";
+        QTest::newRow("nothing yet") << "none"
+                                     << "none";
+        QTest::newRow("the package's entry") << "on"
+                                             << "none";
+        QTest::newRow("the package's entry, switched off before") << "on"
+                                                                  << "hidden";
+        QTest::newRow("a hidden system entry") << "hidden"
+                                               << "none";
+        QTest::newRow("an entry of the user's own") << "none"
+                                                    << "on";
+        QTest::newRow("the user's entry a link") << "on"
+                                                 << "link";
     }
     void switch_both_ways() {
         QFETCH(QString, system);
@@ -68,9 +74,8 @@ private slots:
             QCOMPARE(read(system_file), system_before);
             if (QFile::exists(user_file)) {
                 QVERIFY(!QFileInfo(user_file).isSymLink());
-                QVERIFY(read(user_file).contains("\nExec=\"" +
-                                                 QFile::encodeName(dir.filePath("my apps/bkt")) +
-                                                 "\"\n"));
+                QVERIFY(read(user_file).contains(
+                    "\nExec=\"" + QFile::encodeName(dir.filePath("my apps/bkt")) + "\"\n"));
             }
         }
         if (user == "link") QCOMPARE(read(elsewhere), system_entry);
