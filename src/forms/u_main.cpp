@@ -332,10 +332,15 @@ void Tmain::check_tray_reached() {
     if (FClosing || !FRunning || trayicon->in_tray()) return;
     qCInfo(bkt::lc_tray, "still no notification area: starting bkt again, or bkt --programs, "
                          "opens the program list");
+    // The way in first: a banner that cuts the body still shows it. A click
+    // opens the list.
     bkt::notify_desktop(
-        QStringLiteral("Bokarti fut, de nincs értesítési terület"),
-        QStringLiteral("A programlistát a Bokarti újbóli indítása vagy a „bkt --programs” parancs "
-                       "nyitja meg. „bkt --run-now”: futtatás, „bkt --quit”: kilépés."));
+        QStringLiteral("A Bokarti fut, de nincs tálcaikonja"),
+        QStringLiteral("Indítsd el újra a Bokartit, vagy: bkt --programs. Ez megnyitja a "
+                       "programlistát; futtatás: bkt --run-now, kilépés: bkt --quit."),
+        [self = QPointer<Tmain>(this)] {
+            if (self && !self->FClosing) self->open_programs_on_request();
+        });
 }
 
 void Tmain::singleinsAsked(bkt::InstanceVerb verb) {

@@ -9,11 +9,13 @@
 #include <QDBusPendingReply>
 #include <QGuiApplication>
 #include <QOpenGLContext>
+#include <QPointer>
 #include <QProcess>
 #include <QUrl>
 #include <QVariantMap>
 #include <QWidget>
 #include <cstdio>
+#include <map>
 
 namespace bkt {
 
@@ -55,28 +57,74 @@ bool compositor_places_windows() {
     return QGuiApplication::platformName().startsWith(QLatin1String("wayland"));
 }
 
-void notify_desktop(const QString& summary, const QString& body) {
+namespace {
+
+const QString notifications_service = QStringLiteral("org.freedesktop.Notifications");
+const QString notifications_path = QStringLiteral("/org/freedesktop/Notifications");
+
+// Hears which of our notifications the user clicked: only from the service
+// that showed them, and only for the ids it gave.
+class NotificationActions : public QObject {
+    Q_OBJECT
+public:
+    explicit NotificationActions(QDBusConnection bus) : QObject(qApp) {
+        bus.connect(notifications_service, notifications_path, notifications_service,
+                    QStringLiteral("ActionInvoked"), this, SLOT(invoked(uint, QString)));
+        bus.connect(notifications_service, notifications_path, notifications_service,
+                    QStringLiteral("NotificationClosed"), this, SLOT(closed(uint, uint)));
+    }
+    void expect(uint id, std::function<void()> open) { FOpen[id] = std::move(open); }
+
+private slots:
+    void invoked(uint id, const QString& action) {
+        const auto it = FOpen.find(id);
+        if (it == FOpen.end() || action != QLatin1String("default")) return;
+        const std::function<void()> open = it->second;
+        open();
+    }
+    void closed(uint id, uint) { FOpen.erase(id); }
+
+private:
+    std::map<uint, std::function<void()>> FOpen;
+};
+
+NotificationActions* actions(const QDBusConnection& bus) {
+    static QPointer<NotificationActions> kept;
+    if (!kept) kept = new NotificationActions(bus);
+    return kept;
+}
+
+} // namespace
+
+void notify_desktop(const QString& summary, const QString& body, std::function<void()> open) {
     QDBusConnection bus = QDBusConnection::sessionBus();
     if (!bus.isConnected()) {
         qCInfo(lc_tray, "no session bus: no desktop notification either");
         return;
     }
     QDBusMessage notify = QDBusMessage::createMethodCall(
-        QStringLiteral("org.freedesktop.Notifications"),
-        QStringLiteral("/org/freedesktop/Notifications"),
-        QStringLiteral("org.freedesktop.Notifications"), QStringLiteral("Notify"));
+        notifications_service, notifications_path, notifications_service, QStringLiteral("Notify"));
+    QVariantMap hints{{QStringLiteral("desktop-entry"), QStringLiteral("bkt")}};
+    QStringList action_list;
+    if (open) {
+        action_list << QStringLiteral("default") << QStringLiteral("Megnyitás");
+        hints.insert(QStringLiteral("resident"), true);
+    }
+    // A notification that leads somewhere stays until it is read (0: never expires).
     notify << QStringLiteral("Bokarti") << 0u << QStringLiteral("bkt") << summary << body
-           << QStringList() << QVariantMap{{QStringLiteral("desktop-entry"), QStringLiteral("bkt")}}
-           << -1;
+           << action_list << hints << (open ? 0 : -1);
+    if (open) actions(bus); // listening before the notification can be clicked
     auto* watcher = new QDBusPendingCallWatcher(bus.asyncCall(notify), qApp);
     QObject::connect(watcher, &QDBusPendingCallWatcher::finished, watcher,
-                     [](QDBusPendingCallWatcher* call) {
+                     [bus, open](QDBusPendingCallWatcher* call) {
                          const QDBusPendingReply<uint> reply = *call;
-                         if (reply.isError())
+                         if (reply.isError()) {
                              qCInfo(lc_tray, "no desktop notification shown: %ls",
                                     qUtf16Printable(reply.error().message()));
-                         else
+                         } else {
                              qCInfo(lc_tray, "desktop notification shown");
+                             if (open) actions(bus)->expect(reply.value(), open);
+                         }
                          call->deleteLater();
                      });
 }
@@ -139,3 +187,5 @@ void open_document(const QUrl& url, const std::function<void(const QString& why)
 }
 
 } // namespace bkt
+
+#include "desktop_session_linux.moc"

@@ -39,7 +39,7 @@ void write_text(FILE* stream, DWORD which, const QString& text) {
 
 } // namespace
 
-void notify_desktop(const QString& summary, const QString&) {
+void notify_desktop(const QString& summary, const QString&, std::function<void()>) {
     qCInfo(lc_tray, "no desktop notification on this system: %ls", qUtf16Printable(summary));
 }
 
