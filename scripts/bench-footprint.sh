@@ -13,9 +13,13 @@ cd "$(dirname "$0")/.."
 idle_seconds=${1:-60}
 cycles=${2:-20}
 
-cmake --preset default >/dev/null
-cmake --build --preset default --target bkt bench_bare_tray >/dev/null
-cmake --build --preset default --target bench_connect >/dev/null 2>&1 || true
+build=${BKT_BUILD_DIR:-build}
+# CTest's quick run hands over a built tree of its own.
+if [ -z "${BKT_BUILD_DIR:-}" ]; then
+  cmake --preset default >/dev/null
+  cmake --build --preset default --target bkt bench_bare_tray >/dev/null
+  cmake --build --preset default --target bench_connect >/dev/null 2>&1 || true
+fi
 
 work=$(mktemp -d)
 pids=()
@@ -50,12 +54,12 @@ labels=("bare tray program" "bare tray program, 1 s timer" "Bokarti, animation o
         "Bokarti, animation off")
 for name in animated still; do
   mkdir -p -m 700 "$work/$name"
-  cp build/bkt "$work/$name/"
+  cp "$build/bkt" "$work/$name/"
   printf 'Csatlakozaskor kilepes=0\r\nAnimalt ikon a talcan=%s\r\n' \
     "$([ $name = animated ] && echo 1 || echo 0)" >"$work/$name/bkt.ini"
 done
-start bare "$PWD/build/bench/bench_bare_tray"
-start bare_tick "$PWD/build/bench/bench_bare_tray" --tick
+start bare "$(realpath "$build")/bench/bench_bare_tray"
+start bare_tick "$(realpath "$build")/bench/bench_bare_tray" --tick
 start animated "$work/animated/bkt"
 start still "$work/still/bkt"
 sleep 6 # past start-up and the splash
@@ -85,6 +89,6 @@ for i in "${!names[@]}"; do
 done
 echo "(idle over ${idle_seconds} s; load average $(cut -d' ' -f1-3 /proc/loadavg))"
 
-if [ -x build/bench/bench_connect ]; then
-  build/bench/bench_connect "$cycles" 2>/dev/null || echo "bench_connect: skipped (needs root and /dev/net/tun)"
+if [ -x "$build/bench/bench_connect" ]; then
+  "$build/bench/bench_connect" "$cycles" 2>/dev/null || echo "bench_connect: skipped (needs root and /dev/net/tun)"
 fi

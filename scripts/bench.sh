@@ -8,7 +8,8 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 . scripts/lib/private-display.sh
 
-./build/bench/bench_startup
+build=${BKT_BUILD_DIR:-build}
+"$build/bench/bench_startup"
 
 idle_seconds=${IDLE_SECONDS:-30}
 work=$(mktemp -d)
@@ -24,7 +25,7 @@ fi
 clock_ticks=$(getconf CLK_TCK)
 for animated in 1 0; do
   mkdir -p "$work/$animated"
-  cp build/bkt "$work/$animated/"
+  cp "$build/bkt" "$work/$animated/"
   printf 'Animalt ikon a talcan=%s\r\n' "$animated" >"$work/$animated/bkt.ini"
   XDG_RUNTIME_DIR=$work/$animated BKT_INSTANCE_DIR=$work/$animated "$work/$animated/bkt" >/dev/null 2>&1 &
   pid=$!
