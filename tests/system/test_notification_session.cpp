@@ -35,8 +35,8 @@ public slots:
 };
 
 void emit_from(QDBusConnection& bus, const QString& name, const QVariantList& args) {
-    QDBusMessage signal = QDBusMessage::createSignal(
-        "/org/freedesktop/Notifications", "org.freedesktop.Notifications", name);
+    QDBusMessage signal = QDBusMessage::createSignal("/org/freedesktop/Notifications",
+                                                     "org.freedesktop.Notifications", name);
     signal.setArguments(args);
     QVERIFY(bus.send(signal));
 }

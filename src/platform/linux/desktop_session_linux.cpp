@@ -15,7 +15,10 @@
 #include <QVariantMap>
 #include <QWidget>
 #include <cstdio>
+#include <cstring>
 #include <map>
+#include <optional>
+#include <wayland-client.h>
 
 namespace bkt {
 
@@ -34,6 +37,31 @@ void drop_buffer_report(QtMsgType type, const QMessageLogContext& context, const
          message.startsWith(QLatin1String("Available client buffer integrations"))))
         return;
     next_handler(type, context, message);
+}
+
+// Whether the Wayland compositor of this session offers to draw window frames
+// itself (the xdg-decoration protocol); none where there is no Wayland
+// session to ask, or the program will not run on it.
+std::optional<bool> compositor_draws_frames() {
+    const QByteArray platform = qgetenv("QT_QPA_PLATFORM");
+    if (!platform.isEmpty() && !platform.startsWith("wayland")) return std::nullopt;
+    if (qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY")) return std::nullopt;
+    wl_display* display = wl_display_connect(nullptr);
+    if (!display) return std::nullopt;
+    bool offered = false;
+    static const wl_registry_listener listener = {
+        [](void* data, wl_registry*, uint32_t, const char* interface, uint32_t) {
+            if (std::strcmp(interface, "zxdg_decoration_manager_v1") == 0)
+                *static_cast<bool*>(data) = true;
+        },
+        [](void*, wl_registry*, uint32_t) {}};
+    wl_registry* registry = wl_display_get_registry(display);
+    wl_registry_add_listener(registry, &listener, &offered);
+    const bool answered = wl_display_roundtrip(display) >= 0;
+    wl_registry_destroy(registry);
+    wl_display_disconnect(display);
+    if (!answered) return std::nullopt;
+    return offered;
 }
 
 } // namespace
@@ -131,6 +159,13 @@ void notify_desktop(const QString& summary, const QString& body, std::function<v
 
 void prefer_shared_memory_buffers() {
     if (qEnvironmentVariableIsSet(buffer_variable)) return;
+    // Qt draws window frames only with a GPU buffer integration: a compositor
+    // that draws no frames of its own (GNOME's) gets them that way.
+    if (const std::optional<bool> frames = compositor_draws_frames(); frames && !*frames) {
+        qCInfo(lc_tray, "the Wayland compositor draws no window frames: Qt draws them, with "
+                        "GPU buffers");
+        return;
+    }
     // No such integration exists, so the plugin draws into shared memory.
     qputenv(buffer_variable, "shm");
     buffer_variable_ours = true;
