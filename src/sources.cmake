@@ -14,6 +14,7 @@ set(bkt_core_sources
   core/monotonic_clock.cpp
   core/codepage.cpp
   core/entry_text.cpp
+  core/event_log.cpp
 )
 
 # Standard C++ as well: the settings file's calls on disk, which the fuzzer

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <QString>
+#include <functional>
 #include <string>
 
 class QWidget;
@@ -12,8 +13,10 @@ class QWidget;
 namespace bkt {
 
 // Shows a desktop notification through org.freedesktop.Notifications on the
-// session bus, without waiting; logs (bkt.tray) whether a service took it.
-void notify_desktop(const QString& summary, const QString& body);
+// session bus, without waiting; logs (bkt.tray) whether a service took it,
+// and calls `not_shown` later when none did (at once where there is none).
+void notify_desktop(const QString& summary, const QString& body,
+                    std::function<void()> not_shown = {});
 
 // Before the application object: on Wayland, windows are drawn into shared
 // memory only, so no OpenGL stack is loaded. A choice the user made stays.

@@ -53,10 +53,11 @@ bool compositor_places_windows() {
     return QGuiApplication::platformName().startsWith(QLatin1String("wayland"));
 }
 
-void notify_desktop(const QString& summary, const QString& body) {
+void notify_desktop(const QString& summary, const QString& body, std::function<void()> not_shown) {
     QDBusConnection bus = QDBusConnection::sessionBus();
     if (!bus.isConnected()) {
         qCInfo(lc_tray, "no session bus: no desktop notification either");
+        if (not_shown) not_shown();
         return;
     }
     QDBusMessage notify = QDBusMessage::createMethodCall(
@@ -68,13 +69,15 @@ void notify_desktop(const QString& summary, const QString& body) {
            << -1;
     auto* watcher = new QDBusPendingCallWatcher(bus.asyncCall(notify), qApp);
     QObject::connect(watcher, &QDBusPendingCallWatcher::finished, watcher,
-                     [](QDBusPendingCallWatcher* call) {
+                     [not_shown = std::move(not_shown)](QDBusPendingCallWatcher* call) {
                          const QDBusPendingReply<uint> reply = *call;
-                         if (reply.isError())
+                         if (reply.isError()) {
                              qCInfo(lc_tray, "no desktop notification shown: %ls",
                                     qUtf16Printable(reply.error().message()));
-                         else
+                             if (not_shown) not_shown();
+                         } else {
                              qCInfo(lc_tray, "desktop notification shown");
+                         }
                          call->deleteLater();
                      });
 }
