@@ -33,6 +33,27 @@ std::string event_line(const Event& event) {
     return time_of_day_text(event.time_of_day) + (event.failure ? " ! " : "   ") + event.text;
 }
 
+std::string status_report(const std::string& header, const EventLog& log, std::size_t limit) {
+    std::string head = header;
+    if (!head.empty() && head.back() != '\n') head += '\n';
+    if (head.size() > limit) return {};
+    // The newest that fit, then in order.
+    std::vector<std::string> lines;
+    std::size_t size = head.size();
+    for (auto it = log.events().rbegin(); it != log.events().rend(); ++it) {
+        std::string line = event_line(*it) + '\n';
+        if (size + line.size() > limit) break;
+        size += line.size();
+        lines.push_back(std::move(line));
+    }
+    std::string out;
+    out.reserve(size);
+    out += head;
+    for (auto it = lines.rbegin(); it != lines.rend(); ++it)
+        out += *it;
+    return out;
+}
+
 namespace {
 
 // A stored text on one line: as it shows, with control characters (a line
@@ -167,8 +188,7 @@ Event skipped_event(const std::string& name, SkipReason reason, const std::strin
         why = "nem indítható: " + one_line(detail);
         break;
     }
-    return make(EventKind::Skipped, failure, "Nem indult el: " + quoted(name) + " – " + why,
-                name);
+    return make(EventKind::Skipped, failure, "Nem indult el: " + quoted(name) + " – " + why, name);
 }
 
 Event ended_event(const std::string& name, ExitStatus status, std::chrono::milliseconds after) {
@@ -188,10 +208,10 @@ Event ended_event(const std::string& name, ExitStatus status, std::chrono::milli
 }
 
 Event settings_event(bool saving, const std::string& path, const std::string& reason) {
-    return make(EventKind::Settings, true,
-                std::string(saving ? "A beállítások nem menthetők: "
-                                   : "A beállítások nem olvashatók: ") +
-                    one_line(path) + " (" + one_line(reason) + ")");
+    return make(
+        EventKind::Settings, true,
+        std::string(saving ? "A beállítások nem menthetők: " : "A beállítások nem olvashatók: ") +
+            one_line(path) + " (" + one_line(reason) + ")");
 }
 
 Event no_tray_event() {
@@ -204,7 +224,8 @@ std::string status_line(bool connected, const ConnectionInfo& link, int last_sta
                         int last_start_count) {
     std::string text = "nincs kapcsolat";
     if (connected) {
-        text = link.interface_name.empty() ? std::string("kapcsolat") : one_line(link.interface_name);
+        text =
+            link.interface_name.empty() ? std::string("kapcsolat") : one_line(link.interface_name);
         if (!link.local_ip.empty()) text += ": " + one_line(link.local_ip);
     }
     if (last_start_count > 0)

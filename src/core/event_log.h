@@ -31,9 +31,9 @@ enum class EventKind {
 struct Event {
     EventKind kind = EventKind::Started;
     bool failure = false;
-    std::string text;     // UTF-8, one line
-    int time_of_day = 0;  // local time, seconds after midnight; set when recorded
-    std::string name{};   // the entry's, where there is one
+    std::string text;    // UTF-8, one line
+    int time_of_day = 0; // local time, seconds after midnight; set when recorded
+    std::string name{};  // the entry's, where there is one
     bool operator==(const Event&) const = default;
 };
 
@@ -64,6 +64,11 @@ private:
 // window's copy and of `bkt --status`.
 std::string event_line(const Event& event);
 std::string time_of_day_text(int seconds_after_midnight); // "14:02:07"
+
+// What `bkt --status` prints: the header lines, then a line for each event,
+// oldest first, every line ending in a line feed; at most `limit` bytes,
+// leaving out the oldest events when they are more.
+std::string status_report(const std::string& header, const EventLog& log, std::size_t limit);
 
 // Why an entry was not started.
 enum class SkipReason {

@@ -34,6 +34,11 @@ Tmain::Tmain(bkt::Services services, QWidget* parent)
     singleins = new TSingleInstance(this, std::move(FServices.channel));
     singleins->setObjectName(QStringLiteral("singleins"));
     connect(singleins, &TSingleInstance::asked, this, &Tmain::singleinsAsked);
+    singleins->set_status_text([this] {
+        const QString header = QStringLiteral("Bokarti v") + QLatin1String(bkt::version) +
+                               QLatin1Char('\n') + status_text();
+        return bkt::status_report(header.toStdString(), FJournal.log(), bkt::max_status_text);
+    });
     singleins->Loaded();
 
     inetdet = new TNXInternetDetect(this, FServices.source.get());
@@ -94,6 +99,7 @@ void Tmain::FormCreate() {
 }
 
 QString Tmain::status_text() const {
+    if (!inetdet) return QStringLiteral("nincs kapcsolat");
     return QString::fromStdString(bkt::status_line(inetdet->Connected, inetdet->connection(),
                                                    FLastStartTime, FLastStartCount));
 }
@@ -410,6 +416,8 @@ void Tmain::singleinsAsked(bkt::InstanceVerb verb) {
     case bkt::InstanceVerb::Programs:
         open_programs_on_request();
         break;
+    case bkt::InstanceVerb::Status:
+        break; // answered by the guard itself
     case bkt::InstanceVerb::Announce:
         // Without a tray a second start is the only way in.
         if (!trayicon->in_tray()) open_programs_on_request();

@@ -37,7 +37,7 @@ public:
     explicit Tmain(bkt::Services services, QWidget* parent = nullptr);
     ~Tmain() override;
 
-    TNXInternetDetect* inetdet;
+    TNXInternetDetect* inetdet = nullptr;
     TCoolTrayIcon* trayicon;
     QList<QIcon> imlist;
     TSingleInstance* singleins;

@@ -39,7 +39,23 @@ private slots:
     void status_line_data();
     void status_line();
     void plan_says_why_entries_stay();
+    void status_report_keeps_the_newest_that_fit();
 };
+
+void TestEventLog::status_report_keeps_the_newest_that_fit() {
+    bkt::EventLog log;
+    QCOMPARE(bkt::status_report("Bokarti\nnincs kapcsolat", log, 1000),
+             std::string("Bokarti\nnincs kapcsolat\n"));
+    for (int n = 0; n < 10; ++n)
+        log.add(numbered(n));
+    const std::string all = bkt::status_report("H", log, 1000);
+    QCOMPARE(all.substr(0, 2), std::string("H\n"));
+    QVERIFY(all.find("00:00:00   event 0\n00:00:01   event 1\n") != std::string::npos);
+    QVERIFY(all.ends_with("00:00:09   event 9\n"));
+    // Each event line is 19 bytes: room for the header and the last three.
+    const std::string cut = bkt::status_report("H", log, 2 + 3 * 19 + 18);
+    QCOMPARE(cut, std::string("H\n00:00:07   event 7\n00:00:08   event 8\n00:00:09   event 9\n"));
+}
 
 void TestEventLog::ring_keeps_the_latest_in_order() {
     bkt::EventLog log;
@@ -113,10 +129,12 @@ void TestEventLog::lines_data() {
         << std::string("00:00:03   Nem indult el: „x” – nem ehhez a kapcsolathoz (wwan0)");
     QTest::newRow("nul") << at(bkt::skipped_event("x", bkt::SkipReason::NulByte), 3)
                          << std::string("00:00:03 ! Nem indult el: „x” – NUL bájtot tartalmaz");
-    QTest::newRow("exit 3") << at(bkt::ended_event("s", {false, 3}, std::chrono::milliseconds(1500)), 4)
-                            << std::string("00:00:04 ! Hibával ért véget: „s” – kilépési kód: 3, 1 mp után");
+    QTest::newRow("exit 3")
+        << at(bkt::ended_event("s", {false, 3}, std::chrono::milliseconds(1500)), 4)
+        << std::string("00:00:04 ! Hibával ért véget: „s” – kilépési kód: 3, 1 mp után");
     QTest::newRow("exit 0") << at(bkt::ended_event("s", {false, 0}, std::chrono::seconds(59)), 4)
-                            << std::string("00:00:04   Véget ért: „s” – kilépési kód: 0, 59 mp után");
+                            << std::string(
+                                   "00:00:04   Véget ért: „s” – kilépési kód: 0, 59 mp után");
     QTest::newRow("killed")
         << at(bkt::ended_event("s", {true, 9}, std::chrono::seconds(2)), 4)
         << std::string("00:00:04 ! Hibával ért véget: „s” – jelzés vetett véget neki: 9 (SIGKILL), "
@@ -135,7 +153,9 @@ void TestEventLog::lines() {
 void TestEventLog::names_are_one_line() {
     // A line break in a stored name would pass for a line of its own in the
     // status output; a Windows list's name shows as it does in the list.
-    const bkt::Event e = bkt::skipped_event("a\nb\r\x01" "\xe1rv\xedz", bkt::SkipReason::NoFile);
+    const bkt::Event e = bkt::skipped_event("a\nb\r\x01"
+                                            "\xe1rv\xedz",
+                                            bkt::SkipReason::NoFile);
     QCOMPARE(e.text, std::string("Nem indult el: „a b  árvíz” – nincs megadva fájl"));
 }
 
@@ -179,8 +199,8 @@ void TestEventLog::status_line_data() {
     QTest::addColumn<std::string>("line");
     QTest::newRow("nothing") << false << 0 << std::string("nincs kapcsolat");
     QTest::newRow("up") << true << 0 << std::string("ppp0: 192.0.2.1");
-    QTest::newRow("up, started")
-        << true << 3 << std::string("ppp0: 192.0.2.1; 14:02: 3 program elindítva");
+    QTest::newRow("up, started") << true << 3
+                                 << std::string("ppp0: 192.0.2.1; 14:02: 3 program elindítva");
     QTest::newRow("down, started")
         << false << 1 << std::string("nincs kapcsolat; 14:02: 1 program elindítva");
 }
@@ -213,9 +233,9 @@ void TestEventLog::plan_says_why_entries_stay() {
     bkt::LaunchPlan plan = bkt::launch_plan(table, style, context);
     QCOMPARE(plan.steps.size(), std::size_t(1));
     QVERIFY((plan.skipped == std::vector<S>{{"unticked", R::Unticked},
-                                             {"empty", R::NoFile},
-                                             {"wwan", R::NotForLink},
-                                             {"down", R::Unticked}}));
+                                            {"empty", R::NoFile},
+                                            {"wwan", R::NotForLink},
+                                            {"down", R::Unticked}}));
     // Run now takes no link into account.
     context.reason = bkt::LaunchReason::RunNow;
     plan = bkt::launch_plan(table, style, context);

@@ -72,8 +72,8 @@ private slots:
         auto* list = part<QListWidget>(window, "ls_events");
         QStringList shown = lines(list);
         QCOMPARE(shown.size(), 3);
-        QVERIFY(shown[0].endsWith(
-            "Kapcsolat: ppp0 (ppp), helyi cím 192.0.2.1, távoli cím 192.0.2.2"));
+        QVERIFY(
+            shown[0].endsWith("Kapcsolat: ppp0 (ppp), helyi cím 192.0.2.1, távoli cím 192.0.2.2"));
         QVERIFY(shown[1].endsWith("Nem indult el: „ki” – nincs bejelölve"));
         QVERIFY(shown[2].endsWith("Elindítva: „posta” – /bin/posta (kapcsolódáskor)"));
         QVERIFY(QRegularExpression("^\\d\\d:\\d\\d:\\d\\d   ").match(shown[0]).hasMatch());

@@ -13,6 +13,7 @@
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
+#include <poll.h>
 #include <sys/file.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
@@ -358,8 +359,39 @@ void LinuxInstanceChannel::read_newer(Newer* newer) {
         return drop_newer(newer);
     if (!length || input.size() < *length) return;
     newer->heard = true;
-    if (const auto message = decode_instance_message(input); message && FReceive)
+    if (const auto message = decode_instance_message(input); message && FReceive) {
+        FHearing = newer;
         FReceive(*message, InstancePeer::Newer);
+        FHearing = nullptr;
+    }
+}
+
+void LinuxInstanceChannel::reply(const InstanceMessage& message) {
+    const auto still = std::find_if(FNewer.begin(), FNewer.end(),
+                                    [this](const auto& n) { return n.get() == FHearing; });
+    if (!FHearing || still == FNewer.end()) return post(message);
+    const std::string encoded = encode_instance_message(message);
+    // Longer than a socket's buffer may hold at once: the asker reads it
+    // meanwhile, and one that does not is left behind.
+    std::size_t sent = 0;
+    QElapsedTimer waited;
+    waited.start();
+    while (sent < encoded.size()) {
+        const ssize_t n = ::send(FHearing->fd, encoded.data() + sent, encoded.size() - sent,
+                                 MSG_NOSIGNAL | MSG_DONTWAIT);
+        if (n > 0) {
+            sent += std::size_t(n);
+            continue;
+        }
+        if (n < 0 && errno == EINTR) continue;
+        const qint64 left = reply_patience_ms - waited.elapsed();
+        if (n == 0 || (errno != EAGAIN && errno != EWOULDBLOCK) || left <= 0) {
+            ::shutdown(FHearing->fd, SHUT_RDWR);
+            return;
+        }
+        pollfd room{FHearing->fd, POLLOUT, 0};
+        ::poll(&room, 1, int(left));
+    }
 }
 
 void LinuxInstanceChannel::deliver_waiting() {
@@ -413,7 +445,7 @@ void LinuxInstanceChannel::drop_silent() {
 
 // The older instance may answer several times (once for every newcomer).
 void LinuxInstanceChannel::read_older() {
-    char bytes[256];
+    char bytes[4096];
     const ssize_t got = ::recv(FOlderFd, bytes, sizeof bytes, 0);
     if (got < 0 && (errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR)) return;
     if (got <= 0) {
@@ -421,11 +453,16 @@ void LinuxInstanceChannel::read_older() {
         return older_lost();
     }
     FOlderInput.append(bytes, got);
-    while (std::size_t(FOlderInput.size()) >= instance_message_size) {
-        const QByteArray message_bytes = FOlderInput.left(instance_message_size);
-        FOlderInput.remove(0, instance_message_size);
-        if (const auto message = decode_instance_message(message_bytes.toStdString());
-            message && FReceive)
+    while (true) {
+        const std::string_view input(FOlderInput.constData(), std::size_t(FOlderInput.size()));
+        std::optional<std::size_t> length = instance_message_length(input);
+        if (!length) break;
+        // A length no reply has is taken as eight bytes, as before replies had any.
+        if (*length > max_status_reply_size) length = instance_message_size;
+        if (input.size() < *length) break;
+        const std::string message_bytes(input.substr(0, *length));
+        FOlderInput.remove(0, qsizetype(*length));
+        if (const auto message = decode_instance_message(message_bytes); message && FReceive)
             FReceive(*message, InstancePeer::Older);
     }
 }

@@ -43,6 +43,10 @@ public:
     bool open(const std::string& name, Receiver receive) override;
     void post(const InstanceMessage& message) override;
     void deliver_waiting() override;
+    void reply(const InstanceMessage& message) override;
+    bool carries_status() const override { return true; }
+    // How long a reply may wait for room on the asker's connection.
+    static constexpr int reply_patience_ms = 2000;
 
     bool holds_channel() const { return FLockFd >= 0; }
     bool listening() const { return FListenFd >= 0; }
@@ -89,6 +93,7 @@ private:
     ino_t FSocketInode = 0;
     QString FListenError; // the last one logged, so a lasting fault is logged once
     std::vector<std::unique_ptr<Newer>> FNewer; // in the order they came
+    Newer* FHearing = nullptr;                  // whose message is being received
     QElapsedTimer FSince;
     QTimer FSilent; // closes the connections that said nothing in time
     // Given up for a newcomer when no other descriptor is left.
