@@ -13,7 +13,6 @@
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
-#include <poll.h>
 #include <sys/file.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
@@ -371,26 +370,35 @@ void LinuxInstanceChannel::reply(const InstanceMessage& message) {
                                     [this](const auto& n) { return n.get() == FHearing; });
     if (!FHearing || still == FNewer.end()) return post(message);
     const std::string encoded = encode_instance_message(message);
-    // Longer than a socket's buffer may hold at once: the asker reads it
-    // meanwhile, and one that does not is left behind.
-    std::size_t sent = 0;
-    QElapsedTimer waited;
-    waited.start();
-    while (sent < encoded.size()) {
-        const ssize_t n = ::send(FHearing->fd, encoded.data() + sent, encoded.size() - sent,
-                                 MSG_NOSIGNAL | MSG_DONTWAIT);
+    FHearing->output.append(encoded.data(), qsizetype(encoded.size()));
+    send_output(FHearing);
+}
+
+// A reply may be longer than the socket takes at once: the rest goes out as
+// the asker reads, without holding up the event loop.
+void LinuxInstanceChannel::send_output(Newer* newer) {
+    while (!newer->output.isEmpty()) {
+        const ssize_t n = ::send(newer->fd, newer->output.constData(),
+                                 std::size_t(newer->output.size()), MSG_NOSIGNAL | MSG_DONTWAIT);
         if (n > 0) {
-            sent += std::size_t(n);
+            newer->output.remove(0, qsizetype(n));
             continue;
         }
         if (n < 0 && errno == EINTR) continue;
-        const qint64 left = reply_patience_ms - waited.elapsed();
-        if (n == 0 || (errno != EAGAIN && errno != EWOULDBLOCK) || left <= 0) {
-            ::shutdown(FHearing->fd, SHUT_RDWR);
+        if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
+            if (!newer->writable) {
+                newer->writable = new QSocketNotifier(newer->fd, QSocketNotifier::Write, this);
+                connect(newer->writable, &QSocketNotifier::activated, this,
+                        [this, newer] { send_output(newer); });
+            }
             return;
         }
-        pollfd room{FHearing->fd, POLLOUT, 0};
-        ::poll(&room, 1, int(left));
+        newer->output.clear();
+        ::shutdown(newer->fd, SHUT_RDWR);
+    }
+    if (newer->writable) {
+        retire(newer->writable);
+        newer->writable = nullptr;
     }
 }
 
@@ -422,6 +430,7 @@ void LinuxInstanceChannel::drop_newer(Newer* newer) {
                      [newer](const std::unique_ptr<Newer>& n) { return n.get() == newer; });
     if (it == FNewer.end()) return;
     retire((*it)->notifier);
+    if ((*it)->writable) retire((*it)->writable);
     ::close((*it)->fd);
     FNewer.erase(it);
     if (FSpare < 0 && listening()) FSpare = spare_descriptor();
@@ -457,8 +466,11 @@ void LinuxInstanceChannel::read_older() {
         const std::string_view input(FOlderInput.constData(), std::size_t(FOlderInput.size()));
         std::optional<std::size_t> length = instance_message_length(input);
         if (!length) break;
-        // A length no reply has is taken as eight bytes, as before replies had any.
-        if (*length > max_status_reply_size) length = instance_message_size;
+        // A length no reply has: its header is dropped, and what follows read.
+        if (*length > max_status_reply_size) {
+            FOlderInput.remove(0, qsizetype(instance_message_size + 4));
+            continue;
+        }
         if (input.size() < *length) break;
         const std::string message_bytes(input.substr(0, *length));
         FOlderInput.remove(0, qsizetype(*length));
@@ -473,8 +485,13 @@ void LinuxInstanceChannel::post(const InstanceMessage& message) {
     if (holds_channel()) {
         // A connection that takes nothing is ended through its own reading, so
         // that none goes while a caller may be reading it.
-        for (const std::unique_ptr<Newer>& newer : FNewer)
-            if (!send_whole(newer->fd, bytes)) ::shutdown(newer->fd, SHUT_RDWR);
+        for (const std::unique_ptr<Newer>& newer : FNewer) {
+            // After a reply still under way, in its turn.
+            if (!newer->output.isEmpty())
+                newer->output += bytes;
+            else if (!send_whole(newer->fd, bytes))
+                ::shutdown(newer->fd, SHUT_RDWR);
+        }
         return;
     }
     if (FPath.isEmpty() || FGaveUp) return;

@@ -45,8 +45,6 @@ public:
     void deliver_waiting() override;
     void reply(const InstanceMessage& message) override;
     bool carries_status() const override { return true; }
-    // How long a reply may wait for room on the asker's connection.
-    static constexpr int reply_patience_ms = 2000;
 
     bool holds_channel() const { return FLockFd >= 0; }
     bool listening() const { return FListenFd >= 0; }
@@ -60,6 +58,9 @@ private:
         qint64 accepted_ms = 0; // on FSince
         QByteArray input;
         bool heard = false;
+        // A status reply the socket had no room for yet, and what follows it.
+        QByteArray output;
+        QSocketNotifier* writable = nullptr;
     };
 
     // False when another instance holds the lock (EWOULDBLOCK in `error`) or
@@ -77,6 +78,7 @@ private:
     void accept_newer();
     void read_newer(Newer* newer);
     void drop_newer(Newer* newer);
+    void send_output(Newer* newer);
     void drop_silent();
     Newer* oldest_unfinished() const;
     void read_older();
