@@ -130,6 +130,7 @@ void Tmain::event_added(const bkt::Event& event) {
 void Tmain::notify_failure(const bkt::Event& event) {
     const QString title = QStringLiteral("Bokarti: egy program nem futott le");
     const QString body = QString::fromStdString(event.text);
+    qCInfo(bkt::lc_launch).noquote() << "notifying the desktop:" << body;
     // Where no notification service answers, and on Windows, the tray's balloon says it.
     bkt::notify_desktop(title, body, [tray = QPointer<TCoolTrayIcon>(trayicon), title, body] {
         if (tray && tray->in_tray()) tray->show_balloon(title, body);

@@ -3,6 +3,7 @@
 // at a time, the keys; the tooltip's connection line; the notification option
 // in the settings file.
 #include "app/application.h"
+#include "category_log.h"
 #include "fakes.h"
 #include "files.h"
 #include "form_parts.h"
@@ -148,6 +149,29 @@ private slots:
         w.inetdet->CheckConnection(nullptr);
         QVERIFY(w.trayicon->Hint().startsWith(first + "\nnincs kapcsolat; "));
         QVERIFY(w.journal().text().contains("Kapcsolat bontva: ppp0 (ppp), 0:00:00 ideig tartott"));
+    }
+
+    // Switched on, a launch with failures tells the first of them, once;
+    // switched off, none.
+    void failures_are_told_once_a_launch() {
+        MainFixture fx;
+        write(fx.ini(), "Csatlakozaskor kilepes=0\r\n[a]\r\nFajl=\r\n[b]\r\nFajl=\r\n");
+        Tmain w(fx.services());
+        CategoryLog launch("bkt.launch");
+        auto told = [&launch] {
+            return launch.lines().filter(QStringLiteral("notifying the desktop:"));
+        };
+        part<QAction>(w, "pm_run_all")->trigger();
+        QVERIFY(told().isEmpty());
+        w.set_notify_failures(true);
+        part<QAction>(w, "pm_run_all")->trigger();
+        QCOMPARE(told(),
+                 QStringList{"notifying the desktop: Nem indult el: „a” – nincs megadva fájl"});
+        // An early end reported after it belongs to the same launch.
+        w.journal().record(bkt::ended_event("a", {false, 1}, std::chrono::seconds(1)));
+        QCOMPARE(told().size(), 1);
+        part<QAction>(w, "pm_run_all")->trigger();
+        QCOMPARE(told().size(), 2);
     }
 
     void notification_option_lives_in_the_settings_file() {
