@@ -11,6 +11,7 @@
 #include <QClipboard>
 #include <QKeyEvent>
 #include <QListWidgetItem>
+#include <QPixmap>
 #include <QPushButton>
 #include <QScrollBar>
 
@@ -22,6 +23,10 @@ Tlog::Tlog(bkt::EventJournal& journal, bool notify, QWidget* parent)
     ui = std::make_unique<Ui::Tlog>();
     ui->setupUi(this);
     setModal(false);
+    ui->ls_events->setTextElideMode(Qt::ElideNone);
+    QPixmap blank(bkt::cancel_picture().actualSize(QSize(64, 64)));
+    blank.fill(Qt::transparent);
+    FNoMark = QIcon(blank);
     ui->bbt_close->setIcon(bkt::ok_picture());
     ui->cb_notify->setChecked(notify);
     connect(ui->bbt_copy, &QPushButton::clicked, this, &Tlog::bbt_copyClick);
@@ -53,9 +58,13 @@ void Tlog::add_events() {
     const std::vector<bkt::Event> fresh = FJournal.log().since(FSeen);
     FSeen = FJournal.log().added();
     for (const bkt::Event& event : fresh) {
-        auto* item = new QListWidgetItem(QString::fromStdString(bkt::event_line(event)));
+        const QString line = QString::fromStdString(bkt::event_line(event));
+        auto* item = new QListWidgetItem(line);
+        // A long path shows whole when hovered over.
+        item->setToolTip(line);
+        // Every line has room for the mark, so the times stay in one column.
+        item->setIcon(event.failure ? bkt::cancel_picture() : FNoMark);
         if (event.failure) {
-            item->setIcon(bkt::cancel_picture());
             QFont bold = item->font();
             bold.setBold(true);
             item->setFont(bold);

@@ -6,6 +6,7 @@
 #include "app/event_journal.h"
 
 #include <QDialog>
+#include <QIcon>
 #include <memory>
 
 class QKeyEvent;
@@ -35,5 +36,6 @@ private:
 
     bkt::EventJournal& FJournal;
     std::uint64_t FSeen = 0;
+    QIcon FNoMark;
     std::unique_ptr<Ui::Tlog> ui;
 };

@@ -85,7 +85,7 @@ private slots:
         QCOMPARE(shown.size(), 4);
         QVERIFY(shown[3].contains(" ! Hibával ért véget: „posta” – kilépési kód: 3"));
         QVERIFY(list->item(3)->font().bold());
-        QVERIFY(!list->item(3)->icon().isNull());
+        QVERIFY(list->item(3)->icon().cacheKey() != list->item(2)->icon().cacheKey());
         QVERIFY(!list->item(2)->font().bold());
 
         // The copy is every line, as `bkt --status` prints them.
