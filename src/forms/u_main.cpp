@@ -91,7 +91,10 @@ Tmain::Tmain(bkt::Services services, QWidget* parent)
     FormCreate();
 }
 
-Tmain::~Tmain() = default;
+Tmain::~Tmain() {
+    // The log window has no parent: it goes with the window whose journal it shows.
+    delete FLogWindow;
+}
 
 void Tmain::FormCreate() {
     initialize();
