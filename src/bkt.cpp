@@ -70,6 +70,39 @@ int pass_to_running_instance(bkt::InstanceVerb verb) {
     return 1;
 }
 
+// Prints what the running instance saw and did.
+int ask_status() {
+    const std::unique_ptr<bkt::InstanceChannel> channel = bkt::platform_instance_channel();
+    if (channel && !channel->carries_status()) {
+        bkt::tell_command_line_error(
+            QStringLiteral("A „--status” ezen a rendszeren nem érhető el; a Napló... ablak "
+                           "mutatja ugyanezt."));
+        return 1;
+    }
+    std::optional<std::string> text;
+    const bkt::HandOver result =
+        channel ? bkt::hand_over(*channel, guard_name, bkt::InstanceVerb::Status, 15000, &text)
+                : bkt::HandOver::NoInstance;
+    switch (result) {
+    case bkt::HandOver::Delivered:
+        if (!text) {
+            bkt::tell_command_line_error(
+                QStringLiteral("A futó Bokarti régebbi változat, nem tud állapotot adni."));
+            return 1;
+        }
+        bkt::print_output(QString::fromStdString(*text));
+        return 0;
+    case bkt::HandOver::NoInstance:
+        bkt::tell_command_line_error(QStringLiteral("A Bokarti nem fut, nincs állapot."));
+        return 1;
+    case bkt::HandOver::NoAnswer:
+        bkt::tell_command_line_error(
+            QStringLiteral("A futó Bokarti nem adta meg időben az állapotát."));
+        return unconfirmed;
+    }
+    return 1;
+}
+
 // --help and --version answer before anything needs a display, a tray, the
 // single-instance guard or the settings file; the verbs for the running
 // instance need none of these either. Returns the exit status when the
@@ -96,11 +129,16 @@ std::optional<int> handle_command_line(int argc, char* argv[]) {
         QStringLiteral("A futó Bokarti most elindítja a kijelölt programokat (Futtatás)."));
     const QCommandLineOption quit(QStringLiteral("quit"),
                                   QStringLiteral("A futó Bokarti kilép (Kilépés)."));
+    const QCommandLineOption status(
+        QStringLiteral("status"),
+        QStringLiteral("Kiírja, mit látott és mit tett a futó Bokarti: a kapcsolatot és a "
+                       "naplót (Napló...)."));
     parser.addOption(help);
     parser.addOption(version);
     parser.addOption(programs);
     parser.addOption(run_now);
     parser.addOption(quit);
+    parser.addOption(status);
     for (const char* name : qt_options_with_value) {
         QCommandLineOption option(QString::fromLatin1(name), QString(), QStringLiteral("value"));
         option.setFlags(QCommandLineOption::HiddenFromHelp);
@@ -132,17 +170,20 @@ std::optional<int> handle_command_line(int argc, char* argv[]) {
     const std::pair<const QCommandLineOption*, bkt::InstanceVerb> verbs[] = {
         {&programs, bkt::InstanceVerb::Programs},
         {&run_now, bkt::InstanceVerb::RunNow},
-        {&quit, bkt::InstanceVerb::Quit}};
+        {&quit, bkt::InstanceVerb::Quit},
+        {&status, bkt::InstanceVerb::Status}};
     std::optional<bkt::InstanceVerb> verb;
     for (const auto& [option, meant] : verbs) {
         if (!parser.isSet(*option)) continue;
         if (verb) {
-            bkt::tell_command_line_error(QStringLiteral(
-                "Egyszerre csak egy kérés adható át: --programs, --run-now vagy --quit."));
+            bkt::tell_command_line_error(
+                QStringLiteral("Egyszerre csak egy kérés adható át: --programs, --run-now, --quit "
+                               "vagy --status."));
             return usage_error;
         }
         verb = meant;
     }
+    if (verb == bkt::InstanceVerb::Status) return ask_status();
     if (verb) return pass_to_running_instance(*verb);
     return std::nullopt;
 }

@@ -15,6 +15,7 @@ set(bkt_core_sources
   core/codepage.cpp
   core/entry_text.cpp
   core/autostart.cpp
+  core/event_log.cpp
 )
 
 # Standard C++ as well: the settings file's calls on disk, which the fuzzer

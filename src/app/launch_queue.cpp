@@ -34,6 +34,7 @@ void LaunchQueue::run() {
         if (batch.next == 0) FStarter->set_context(batch.context);
         while (batch.next < batch.steps.size() && spent.nsecsElapsed() < turn_ns) {
             const LaunchStep& step = batch.steps[batch.next++];
+            FStarter->set_entry(step.name, batch.context.reason);
             FStarter->open(step.path, step.parameters, step.directory);
         }
         if (batch.next < batch.steps.size()) break;

@@ -96,6 +96,10 @@ void TCoolTrayIcon::setHint(const QString& hint) {
     apply_hint();
 }
 
+void TCoolTrayIcon::show_balloon(const QString& title, const QString& text) {
+    if (FTray) FTray->showMessage(title, text, QSystemTrayIcon::Warning);
+}
+
 void TCoolTrayIcon::setShowHint(bool on) {
     FShowHint = on;
     apply_hint();

@@ -68,6 +68,8 @@ public:
     QSystemTrayIcon* system_tray_icon() { return FTray.get(); }
     // The icon sits in a notification area now.
     bool in_tray() const;
+    // A warning in the tray's own balloon, where the tray shows one.
+    void show_balloon(const QString& title, const QString& text);
 
     // Tray clicks as the desktop reports them; public so tests can drive them.
     void handle_activation(QSystemTrayIcon::ActivationReason reason);

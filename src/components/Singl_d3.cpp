@@ -35,12 +35,15 @@ void keep_activation_token(std::string token) {
 }
 
 HandOver hand_over(InstanceChannel& channel, const std::string& guard_name, InstanceVerb verb,
-                   int patience_ms) {
+                   int patience_ms, std::optional<std::string>* status_text) {
     QEventLoop loop;
     bool answered = false;
     std::uint32_t stamp = 0;
     const bool older = channel.open(
         instance_channel_name(guard_name), [&](const InstanceMessage& message, InstancePeer from) {
+            if (status_text && from == InstancePeer::Older &&
+                message.wparam == instance_status_reply)
+                *status_text = message.status_text;
             if (instance_decide(stamp, message, from) == InstanceAction::Terminate) {
                 answered = true;
                 loop.quit();
@@ -122,6 +125,14 @@ void TSingleInstance::WndProc(const bkt::InstanceMessage& Message, bkt::Instance
         bkt::terminate_application();
         break;
     case bkt::InstanceAction::ComeForwardAndAnswer:
+        if (Message.verb == bkt::InstanceVerb::Status) {
+            // Asked from a terminal: no window comes forward, and the text
+            // goes ahead of the answer that ends the asker's wait.
+            if (FWindowHandle && FStatusText)
+                FWindowHandle->reply(bkt::instance_status(FTimeStamp, FStatusText()));
+            if (FWindowHandle) FWindowHandle->post({bkt::instance_answer, FTimeStamp});
+            break;
+        }
         come_forward(Message.activation_token);
         if (FWindowHandle) FWindowHandle->post({bkt::instance_answer, FTimeStamp});
         // What the newcomer asks for may open a dialog, which must not run

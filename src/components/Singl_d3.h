@@ -10,7 +10,9 @@
 #include <QPointer>
 #include <QString>
 #include <cstdint>
+#include <functional>
 #include <memory>
+#include <optional>
 #include <stdexcept>
 #include <string>
 
@@ -36,8 +38,9 @@ enum class HandOver { Delivered, NoInstance, NoAnswer };
 // Hands `verb` to the running instance of the guard `guard_name` and waits for
 // its answer (at most `patience_ms`, long enough for a machine under heavy
 // load); needs an event loop, not a display.
+// A status reply's text that came before the answer goes to `status_text`.
 HandOver hand_over(InstanceChannel& channel, const std::string& guard_name, InstanceVerb verb,
-                   int patience_ms = 15000);
+                   int patience_ms = 15000, std::optional<std::string>* status_text = nullptr);
 
 } // namespace bkt
 
@@ -65,6 +68,8 @@ public:
     // A newer instance still connected to the older one, or trying to reach
     // it: that one may be stopped or slow, and may yet answer.
     bool waiting_for_older() const;
+    // What a start asking for the status is sent back, made when it asks.
+    void set_status_text(std::function<std::string()> text) { FStatusText = std::move(text); }
 
 signals:
     // A newer start announced itself (after this one came forward and answered).
@@ -83,6 +88,7 @@ private:
     bool FNewer = false;
     bool FEnding = false;
     const bkt::MonotonicClock* FClock;
+    std::function<std::string()> FStatusText;
     // The window of this program that last had the focus.
     QPointer<QWidget> FActiveForm;
 };

@@ -54,6 +54,8 @@ void apply_line(const std::string& line, ProgramTable& table, IniOptions& option
         options.exit_on_connect = str2boo(value);
     else if (key == "Animalt ikon a talcan")
         options.animated_trayicon = str2boo(value);
+    else if (key == "Ertesites")
+        options.notify_failures = value == "1";
     else if (table.count() > 0) {
         ARRAY_RUN_PRGS_TYPE& last = table[table.count() - 1];
         if (key == "Fajl")
@@ -175,6 +177,8 @@ std::string ini_format(const ProgramTable& table, const IniOptions& options) {
     };
     line("Csatlakozaskor kilepes=" + boo2str(options.exit_on_connect));
     line("Animalt ikon a talcan=" + boo2str(options.animated_trayicon));
+    // Only when on, so that a file without it is written as before.
+    if (options.notify_failures) line("Ertesites=1");
     for (const ARRAY_RUN_PRGS_TYPE& e : table) {
         line("");
         line("[" + one_line(e.name) + "]");

@@ -16,6 +16,8 @@ namespace bkt {
 struct IniOptions {
     bool exit_on_connect = true;
     bool animated_trayicon = true;
+    // Whether a failed start is told by a notification; written only when on.
+    bool notify_failures = false;
 };
 
 // A settings file larger than this is no settings file; it is left unread.

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "instance_message.h"
 
+#include "codepage.h"
+
 #include <algorithm>
 
 namespace bkt {
@@ -29,12 +31,18 @@ bool carries_token(std::uint32_t wparam) {
     return (wparam & base_mask) == token_base;
 }
 
+// A token's or a status text's length follows the first eight bytes.
+bool carries_text(std::uint32_t wparam) {
+    return carries_token(wparam) || wparam == instance_status_reply;
+}
+
 InstanceVerb verb_of(std::uint32_t wparam) {
     if ((wparam & base_mask) != verb_base && !carries_token(wparam)) return InstanceVerb::Announce;
     const std::uint32_t verb = wparam & 0xFF;
     // One this instance does not know asks for nothing more than coming forward.
-    return verb <= static_cast<std::uint32_t>(InstanceVerb::Quit) ? static_cast<InstanceVerb>(verb)
-                                                                  : InstanceVerb::Announce;
+    return verb <= static_cast<std::uint32_t>(InstanceVerb::Status)
+               ? static_cast<InstanceVerb>(verb)
+               : InstanceVerb::Announce;
 }
 
 } // namespace
@@ -56,6 +64,12 @@ InstanceMessage instance_request(InstanceVerb verb, std::uint32_t stamp,
     return {wparam, stamp, verb, std::move(activation_token)};
 }
 
+InstanceMessage instance_status(std::uint32_t stamp, std::string text) {
+    InstanceMessage message{instance_status_reply, stamp};
+    message.status_text = std::move(text);
+    return message;
+}
+
 std::string encode_instance_message(const InstanceMessage& message) {
     std::string out;
     put_u32(out, message.wparam);
@@ -63,22 +77,32 @@ std::string encode_instance_message(const InstanceMessage& message) {
     if (carries_token(message.wparam)) {
         put_u32(out, static_cast<std::uint32_t>(message.activation_token.size()));
         out += message.activation_token;
+    } else if (message.wparam == instance_status_reply) {
+        put_u32(out, static_cast<std::uint32_t>(message.status_text.size()));
+        out += message.status_text;
     }
     return out;
 }
 
 std::optional<std::size_t> instance_message_length(std::string_view bytes) {
     if (bytes.size() < instance_message_size) return std::nullopt;
-    if (!carries_token(get_u32(bytes))) return instance_message_size;
+    if (!carries_text(get_u32(bytes))) return instance_message_size;
     if (bytes.size() < instance_message_size + 4) return std::nullopt;
     return instance_message_size + 4 + std::size_t{get_u32(bytes.substr(instance_message_size))};
 }
 
 std::optional<InstanceMessage> decode_instance_message(std::string_view bytes) {
     const std::optional<std::size_t> length = instance_message_length(bytes);
-    if (!length || *length != bytes.size() || *length > max_instance_message_size)
-        return std::nullopt;
+    if (!length || *length != bytes.size()) return std::nullopt;
+    const bool status = get_u32(bytes) == instance_status_reply;
+    if (*length > (status ? max_status_reply_size : max_instance_message_size)) return std::nullopt;
     InstanceMessage message{get_u32(bytes.substr(0, 4)), get_u32(bytes.substr(4, 4))};
+    if (status) {
+        const std::string_view text = bytes.substr(instance_message_size + 4);
+        if (!is_utf8(text)) return std::nullopt;
+        message.status_text = std::string(text);
+        return message;
+    }
     message.verb = verb_of(message.wparam);
     if (carries_token(message.wparam)) {
         // What no desktop would make goes no further; the request itself stands.
@@ -90,7 +114,10 @@ std::optional<InstanceMessage> decode_instance_message(std::string_view bytes) {
 
 InstanceAction instance_decide(std::uint32_t own_stamp, const InstanceMessage& message,
                                InstancePeer from) {
-    if (message.lparam == own_stamp) return InstanceAction::Ignore;
+    // A status reply is for the start that asked, and neither ends nor
+    // announces anyone.
+    if (message.lparam == own_stamp || message.wparam == instance_status_reply)
+        return InstanceAction::Ignore;
     if (message.wparam == instance_answer)
         return from == InstancePeer::Older ? InstanceAction::Terminate : InstanceAction::Ignore;
     return from == InstancePeer::Newer ? InstanceAction::ComeForwardAndAnswer

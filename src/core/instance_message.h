@@ -30,7 +30,22 @@ constexpr std::size_t max_usable_activation_token = 255;
 bool usable_activation_token(std::string_view token);
 
 // What a newer start asks of the running instance besides coming forward.
-enum class InstanceVerb : std::uint8_t { Announce = 0, Programs = 1, RunNow = 2, Quit = 3 };
+// Status asks for what the running instance saw and did, in a status reply
+// that comes before the answer; it does not bring a window forward.
+enum class InstanceVerb : std::uint8_t {
+    Announce = 0,
+    Programs = 1,
+    RunNow = 2,
+    Quit = 3,
+    Status = 4
+};
+
+// The wParam of a status reply: the stamp, then a UTF-8 text of at most
+// max_status_text bytes, with its length before it like a token's. Only a
+// running instance sends one, and only to a start that asked for it.
+constexpr std::uint32_t instance_status_reply = 0x424B5253;
+constexpr std::size_t max_status_text = 256 * 1024;
+constexpr std::size_t max_status_reply_size = instance_message_size + 4 + max_status_text;
 
 struct InstanceMessage {
     InstanceMessage() = default;
@@ -42,8 +57,11 @@ struct InstanceMessage {
     std::uint32_t lparam = 0;
     InstanceVerb verb = InstanceVerb::Announce;
     std::string activation_token;
+    std::string status_text; // of a status reply
     bool operator==(const InstanceMessage&) const = default;
 };
+
+InstanceMessage instance_status(std::uint32_t stamp, std::string text);
 
 // An announcement that carries a verb or a token. Its wParam lies in a range
 // of its own (neither 0 nor 1), so an instance that knows no verbs treats it
@@ -59,7 +77,8 @@ std::string encode_instance_message(const InstanceMessage& message);
 // Exactly one whole message, or nothing of ours.
 std::optional<InstanceMessage> decode_instance_message(std::string_view bytes);
 // How long the message that `bytes` begins with is: none while too few bytes
-// have come to tell. A length over max_instance_message_size is not ours.
+// have come to tell. A length over max_instance_message_size is not ours,
+// but for a status reply's, up to max_status_reply_size.
 std::optional<std::size_t> instance_message_length(std::string_view bytes);
 
 // A millisecond reading of the monotonic clock cut to 32 bits: it wraps after
@@ -104,6 +123,11 @@ public:
     // Hands over, before this instance ends, the messages of newer instances
     // that have arrived but were not read yet, so that each is answered.
     virtual void deliver_waiting() {}
+    // While a newer instance's message is being received: sends to that one
+    // alone where the channel can; elsewhere to all, as post does.
+    virtual void reply(const InstanceMessage& message) { post(message); }
+    // Whether a status reply's text reaches the asker.
+    virtual bool carries_status() const { return false; }
     // An instance that joined: true while it is connected to the older one, or
     // still trying to reach it, and so may yet be told to end.
     virtual bool waiting_for_older() const { return false; }

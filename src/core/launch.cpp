@@ -13,9 +13,19 @@ LaunchPlan launch_plan(const ProgramTable& table, const PathStyle& style,
     const bool event = context.reason != LaunchReason::RunNow;
     LaunchPlan plan;
     for (const ARRAY_RUN_PRGS_TYPE& e : table) {
-        if (e.path.empty() || !(disconnect ? e.on_disconnect : e.run)) continue;
+        // On a disconnect, an entry not marked for it has nothing to do with it.
+        if (disconnect && !e.on_disconnect) continue;
+        if (!disconnect && !e.run) {
+            plan.skipped.push_back({e.name, SkipReason::Unticked});
+            continue;
+        }
+        if (e.path.empty()) {
+            plan.skipped.push_back({e.name, SkipReason::NoFile});
+            continue;
+        }
         if (event && !link_matches(e.link, context.connection)) {
             plan.skipped_for_link.push_back(e.name);
+            plan.skipped.push_back({e.name, SkipReason::NotForLink});
             continue;
         }
         const int delay = event ? std::clamp(e.delay_s, 0, MAX_DELAY_S) : 0;

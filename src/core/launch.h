@@ -3,6 +3,7 @@
 #pragma once
 
 #include "detector.h"
+#include "event_log.h"
 #include "pathrules.h"
 #include "prgtable.h"
 
@@ -32,6 +33,23 @@ public:
     // What the programs opened from now on are told about their launch; a
     // starter that cannot pass it on ignores it.
     virtual void set_context(const LaunchContext&) {}
+
+    // Where the starter tells what it started, skipped and saw end early;
+    // none by default.
+    void set_events(EventSink* events) { FEvents = events; }
+    // The entry the next open is for, as the events name it.
+    void set_entry(std::string name, LaunchReason reason) {
+        FEntryName = std::move(name);
+        FEntryReason = reason;
+    }
+
+protected:
+    void record(Event event) {
+        if (FEvents) FEvents->record(std::move(event));
+    }
+    EventSink* FEvents = nullptr;
+    std::string FEntryName;
+    LaunchReason FEntryReason = LaunchReason::Connect;
 };
 
 // The environment of a started program: the inherited one ("NAME=value"
@@ -58,6 +76,14 @@ struct LaunchPlan {
     // The entries the event would have started but for their link pattern,
     // by name, so that the log can say why they stay put.
     std::vector<std::string> skipped_for_link;
+    // Every entry the event leaves out and why, by name, in table order:
+    // unticked, no file, not for the link.
+    struct Skipped {
+        std::string name;
+        SkipReason reason;
+        bool operator==(const Skipped&) const = default;
+    };
+    std::vector<Skipped> skipped;
 };
 
 // What `context.reason` starts, in table order, each entry with a file only:

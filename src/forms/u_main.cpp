@@ -8,6 +8,7 @@
 #include "pictures/radar.h"
 #include "platform/desktop_session.h"
 #include "u_about.h"
+#include "u_log.h"
 #include "u_programs.h"
 #include "u_splash.h"
 #include "version.h"
@@ -18,6 +19,7 @@
 #include <QEventLoop>
 #include <QFileInfo>
 #include <QKeyEvent>
+#include <QTime>
 #include <QTimer>
 #include <map>
 #include <memory>
@@ -33,18 +35,28 @@ Tmain::Tmain(bkt::Services services, QWidget* parent)
     singleins->setObjectName(QStringLiteral("singleins"));
     connect(singleins, &TSingleInstance::asked, this, &Tmain::singleinsAsked);
     connect(singleins, &TSingleInstance::alone, this, &Tmain::singleinsAlone);
+    singleins->set_status_text([this] {
+        const QString header = QStringLiteral("Bokarti v") + QLatin1String(bkt::version) +
+                               QLatin1Char('\n') + status_text();
+        return bkt::status_report(header.toStdString(), FJournal.log(), bkt::max_status_text);
+    });
     singleins->Loaded();
 
     inetdet = new TNXInternetDetect(this, FServices.source.get());
     inetdet->setObjectName(QStringLiteral("inetdet"));
+    if (FServices.starter) FServices.starter->set_events(&FJournal);
+    connect(&FJournal, &bkt::EventJournal::added, this, &Tmain::event_added);
     inetdet->OnConnect = [this](QObject* sender) {
         FLink = inetdet->connection();
         FUpFor.start();
         ++FLinkChanges;
+        FJournal.record(bkt::connection_up_event(FLink));
         inetdetConnect(sender);
     };
     inetdet->OnDisconnect = [this](QObject* sender) {
         ++FLinkChanges;
+        FJournal.record(
+            bkt::connection_down_event(FLink, FUpFor.isValid() ? FUpFor.elapsed() / 1000 : 0));
         inetdetDisconnect(sender);
     };
 
@@ -59,6 +71,7 @@ Tmain::Tmain(bkt::Services services, QWidget* parent)
 
     connect(ui->pm_run_programs, &QAction::triggered, this, &Tmain::pm_run_programsClick);
     connect(ui->pm_run_all, &QAction::triggered, this, &Tmain::pm_run_allClick);
+    connect(ui->pm_log, &QAction::triggered, this, &Tmain::pm_logClick);
     connect(ui->pm_animeted_trayicon, &QAction::triggered, this, &Tmain::pm_animeted_trayiconClick);
     connect(ui->pm_exit_on_connect, &QAction::triggered, this, &Tmain::pm_exit_on_connectClick);
     connect(ui->pm_help, &QAction::triggered, this, &Tmain::pm_helpClick);
@@ -79,17 +92,80 @@ Tmain::Tmain(bkt::Services services, QWidget* parent)
     FormCreate();
 }
 
-Tmain::~Tmain() = default;
+Tmain::~Tmain() {
+    // The log window has no parent: it goes with the window whose journal it shows.
+    delete FLogWindow;
+}
 
 void Tmain::FormCreate() {
     initialize();
-    trayicon->setHint(QStringLiteral("Bokarti v") + QLatin1String(bkt::version));
+    update_hint();
+}
+
+QString Tmain::status_text() const {
+    if (!inetdet) return QStringLiteral("nincs kapcsolat");
+    return QString::fromStdString(bkt::status_line(inetdet->Connected, inetdet->connection(),
+                                                   FLastStartTime, FLastStartCount));
+}
+
+void Tmain::update_hint() {
+    trayicon->setHint(QStringLiteral("Bokarti v") + QLatin1String(bkt::version) +
+                      QLatin1Char('\n') + status_text());
+}
+
+void Tmain::event_added(const bkt::Event& event) {
+    if (event.kind == bkt::EventKind::Started) {
+        if (FCountedSerial != FLaunchSerial) {
+            FCountedSerial = FLaunchSerial;
+            FLastStartCount = 0;
+        }
+        ++FLastStartCount;
+        FLastStartTime = event.time_of_day;
+    }
+    update_hint();
+    const bool launch_failure = event.failure && (event.kind == bkt::EventKind::Skipped ||
+                                                  event.kind == bkt::EventKind::Ended);
+    if (launch_failure && FNotify && FNotifiedSerial != FLaunchSerial) {
+        FNotifiedSerial = FLaunchSerial;
+        notify_failure(event);
+    }
+}
+
+void Tmain::notify_failure(const bkt::Event& event) {
+    const QString title = QStringLiteral("Bokarti: egy program nem futott le");
+    const QString body = QString::fromStdString(event.text);
+    qCInfo(bkt::lc_launch).noquote() << "notifying the desktop:" << body;
+    // Where no notification service answers, and on Windows, the tray's balloon says it.
+    bkt::notify_desktop(title, body, [tray = QPointer<TCoolTrayIcon>(trayicon), title, body] {
+        if (tray && tray->in_tray()) tray->show_balloon(title, body);
+    });
+}
+
+void Tmain::set_notify_failures(bool on) {
+    if (FNotify == on) return;
+    FNotify = on;
+    ini_save();
+}
+
+void Tmain::pm_logClick() {
+    if (FLogWindow) {
+        FLogWindow->bring_forward();
+        return;
+    }
+    auto* window = new Tlog(FJournal, FNotify);
+    window->setAttribute(Qt::WA_DeleteOnClose);
+    connect(window, &Tlog::help_requested, this, &Tmain::pm_helpClick);
+    connect(window, &Tlog::notify_changed, this, &Tmain::set_notify_failures);
+    FLogWindow = window;
+    window->show();
+    window->bring_forward();
 }
 
 void Tmain::initialize() {
     run_prgs.clear();
     ui->pm_exit_on_connect->setChecked(true);
     ui->pm_animeted_trayicon->setChecked(true);
+    FNotify = false;
     exe_dir = FServices.exe_dir;
     ini_path = FServices.settings_path;
     FSettings = bkt::SettingsFile(ini_path, FServices.starting_list, FServices.file_ops.get());
@@ -108,10 +184,11 @@ void Tmain::apply_animation_rule() {
 
 void Tmain::ini_load() {
     bkt::IniOptions options{ui->pm_exit_on_connect->isChecked(),
-                            ui->pm_animeted_trayicon->isChecked()};
+                            ui->pm_animeted_trayicon->isChecked(), FNotify};
     const bkt::IniResult result = FSettings.load(run_prgs, options);
     ui->pm_exit_on_connect->setChecked(options.exit_on_connect);
     ui->pm_animeted_trayicon->setChecked(options.animated_trayicon);
+    FNotify = options.notify_failures;
     const char* from = FSettings.read_from().c_str();
     switch (result.outcome) {
     case bkt::IniResult::Outcome::done:
@@ -124,12 +201,13 @@ void Tmain::ini_load() {
         qCInfo(bkt::lc_settings, "cannot read the settings (%s): default settings%s",
                result.reason.c_str(),
                FSettings.keeps_file() ? ", and this run leaves the file as it is" : "");
+        FJournal.record(bkt::settings_event(false, FSettings.read_from(), result.reason));
     }
 }
 
 void Tmain::ini_save() {
     const bkt::IniOptions options{ui->pm_exit_on_connect->isChecked(),
-                                  ui->pm_animeted_trayicon->isChecked()};
+                                  ui->pm_animeted_trayicon->isChecked(), FNotify};
     const bkt::IniResult result = FSettings.save(run_prgs, options);
     const char* path = FSettings.path().c_str();
     if (result.outcome == bkt::IniResult::Outcome::done)
@@ -141,6 +219,9 @@ void Tmain::ini_save() {
                   result.reason.c_str());
     else
         qCInfo(bkt::lc_settings, "cannot save %s (%s)", path, result.reason.c_str());
+    if (result.outcome == bkt::IniResult::Outcome::too_large ||
+        result.outcome == bkt::IniResult::Outcome::failed)
+        FJournal.record(bkt::settings_event(true, FSettings.path(), result.reason));
 }
 
 void Tmain::FormKeyDown(QKeyEvent* event) {
@@ -190,9 +271,13 @@ void Tmain::launch(bkt::LaunchReason reason, std::function<void()> done) {
         context.connected_seconds = FUpFor.isValid() ? FUpFor.elapsed() / 1000 : 0;
     }
     bkt::LaunchPlan plan = bkt::launch_plan(run_prgs, bkt::platform_path_style(), context);
+    ++FLaunchSerial;
     for (const std::string& name : plan.skipped_for_link)
         qCInfo(bkt::lc_launch).noquote() << "skipped" << bkt::log_text(name) << "- not for the link"
                                          << bkt::log_text(context.connection.interface_name);
+    for (const bkt::LaunchPlan::Skipped& skipped : plan.skipped)
+        FJournal.record(
+            bkt::skipped_event(skipped.name, skipped.reason, context.connection.interface_name));
     // The ones without a delay now, in list order; each delay's later, also
     // in list order; done once the last has been started or dropped.
     std::vector<bkt::LaunchStep> now;
@@ -332,13 +417,14 @@ void Tmain::check_tray_reached() {
     if (FClosing || !FRunning || trayicon->in_tray()) return;
     qCInfo(bkt::lc_tray, "still no notification area: starting bkt again, or bkt --programs, "
                          "opens the program list");
+    FJournal.record(bkt::no_tray_event());
     // The way in first: a banner that cuts the body still shows it. A click
     // opens the list.
     bkt::notify_desktop(
         QStringLiteral("A Bokarti fut, de nincs tálcaikonja"),
         QStringLiteral("Indítsd el újra a Bokartit, vagy: bkt --programs. Ez megnyitja a "
                        "programlistát; futtatás: bkt --run-now, kilépés: bkt --quit."),
-        [self = QPointer<Tmain>(this)] {
+        {}, [self = QPointer<Tmain>(this)] {
             if (self && !self->FClosing) self->open_programs_on_request();
         });
 }
@@ -358,6 +444,8 @@ void Tmain::singleinsAsked(bkt::InstanceVerb verb) {
     case bkt::InstanceVerb::Programs:
         open_programs_on_request();
         break;
+    case bkt::InstanceVerb::Status:
+        break; // answered by the guard itself
     case bkt::InstanceVerb::Announce:
         // Without a tray a second start is the only way in.
         if (!trayicon->in_tray()) open_programs_on_request();

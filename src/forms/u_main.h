@@ -3,6 +3,7 @@
 // connection detector, the single-instance guard, the options and the launcher.
 #pragma once
 
+#include "app/event_journal.h"
 #include "app/launch_queue.h"
 #include "components/CoolTrayIcon.h"
 #include "components/NXIntDet.h"
@@ -24,6 +25,7 @@ extern std::string exe_dir;  // the executable's folder, with its trailing "/"
 extern std::string ini_path; // the settings file
 
 class Tsplash;
+class Tlog;
 
 namespace Ui {
 class Tmain;
@@ -35,7 +37,7 @@ public:
     explicit Tmain(bkt::Services services, QWidget* parent = nullptr);
     ~Tmain() override;
 
-    TNXInternetDetect* inetdet;
+    TNXInternetDetect* inetdet = nullptr;
     TCoolTrayIcon* trayicon;
     QList<QIcon> imlist;
     TSingleInstance* singleins;
@@ -55,6 +57,8 @@ public:
     void pm_helpClick();
     void pm_run_programsClick();
     void pm_aboutClick();
+    // The log window: not modal, one at a time, brought forward when asked again.
+    void pm_logClick();
 
     void inetdetConnect(QObject* Sender);
     void inetdetDisconnect(QObject* Sender);
@@ -66,6 +70,14 @@ public:
 
     void ini_save();
     void ini_load();
+
+    // What this instance saw and did, for the log window and `bkt --status`.
+    bkt::EventJournal& journal() { return FJournal; }
+    // The tooltip's second line and the status's first.
+    QString status_text() const;
+    // Whether a failed start is told by a notification.
+    bool notify_failures() const { return FNotify; }
+    void set_notify_failures(bool on);
 
     // After the list was started on a connection and the program ended, newer
     // starts made just before still hear that it ran, so none of them starts
@@ -99,6 +111,9 @@ private:
     void open_programs_on_request();
     // Starts the ticked entries in table order, then calls done.
     void launch(bkt::LaunchReason reason, std::function<void()> done);
+    void event_added(const bkt::Event& event);
+    void update_hint();
+    void notify_failure(const bkt::Event& event);
 
     bkt::Services FServices;
     bkt::SettingsFile FSettings;
@@ -119,6 +134,16 @@ private:
     QPointer<Tsplash> FSplash;
     // A newer start asked for the list while the splash was up.
     bool FProgramsWaiting = false;
+    bkt::EventJournal FJournal;
     bkt::LaunchQueue FLaunches{FServices.starter.get()};
+    // Launches so far; the starts of the latest one, for the tooltip; the
+    // latest launch a failure was told for, so each tells one at most.
+    unsigned FLaunchSerial = 0;
+    unsigned FCountedSerial = 0;
+    int FLastStartCount = 0;
+    int FLastStartTime = 0;
+    unsigned FNotifiedSerial = 0;
+    bool FNotify = false;
+    QPointer<Tlog> FLogWindow;
     std::unique_ptr<Ui::Tmain> ui;
 };

@@ -14,10 +14,12 @@ class QWidget;
 namespace bkt {
 
 // Shows a desktop notification through org.freedesktop.Notifications on the
-// session bus, without waiting; logs (bkt.tray) whether a service took it.
+// session bus, without waiting; logs (bkt.tray) whether a service took it,
+// and calls `not_shown` later when none did (at once where there is none).
 // With `open`, the notification stays until the user dismisses it, and
 // clicking it (its default action) calls `open`.
-void notify_desktop(const QString& summary, const QString& body, std::function<void()> open = {});
+void notify_desktop(const QString& summary, const QString& body,
+                    std::function<void()> not_shown = {}, std::function<void()> open = {});
 
 // Before the application object: on Wayland, windows are drawn into shared
 // memory only, so no OpenGL stack is loaded. A choice the user made stays.

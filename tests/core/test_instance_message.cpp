@@ -160,6 +160,54 @@ private slots:
         if (!length || *length != bytes.size()) QVERIFY(!bkt::decode_instance_message(bytes));
     }
 
+    // The running instance's reply to --status: a length-prefixed UTF-8 text
+    // that only that kind of message may carry past the requests' cap, and
+    // that never ends or announces anyone.
+    void status_reply_round_trip_data() {
+        QTest::addColumn<std::string>("text");
+        QTest::newRow("empty") << std::string();
+        QTest::newRow("lines") << std::string("Bokarti v1\nnincs kapcsolat\n00:00:01 ! „x”\n");
+        QTest::newRow("longest") << std::string(bkt::max_status_text, 'a');
+    }
+    void status_reply_round_trip() {
+        QFETCH(std::string, text);
+        const InstanceMessage reply = bkt::instance_status(77, text);
+        const std::string bytes = bkt::encode_instance_message(reply);
+        QCOMPARE(bytes.size(), 12 + text.size());
+        QCOMPARE(bkt::instance_message_length(bytes), std::optional<std::size_t>(bytes.size()));
+        const auto decoded = bkt::decode_instance_message(bytes);
+        QVERIFY(decoded);
+        QCOMPARE(decoded->status_text, text);
+        QCOMPARE(decoded->verb, bkt::InstanceVerb::Announce);
+        for (const InstancePeer from : {InstancePeer::Older, InstancePeer::Newer})
+            QCOMPARE(bkt::instance_decide(5000, *decoded, from), InstanceAction::Ignore);
+    }
+    void status_reply_refused_data() {
+        QTest::addColumn<std::string>("bytes");
+        std::string head("\x53\x52\x4b\x42\x01\0\0\0", 8);
+        auto with_length = [&](std::uint32_t n) {
+            std::string out = head;
+            for (int i = 0; i < 4; ++i)
+                out.push_back(static_cast<char>((n >> (8 * i)) & 0xff));
+            return out;
+        };
+        QTest::newRow("past the cap")
+            << with_length(bkt::max_status_text + 1) + std::string(bkt::max_status_text + 1, 'a');
+        QTest::newRow("not UTF-8") << with_length(2) + "\xc3\x28";
+        QTest::newRow("shorter than said") << with_length(5) + "abcd";
+        QTest::newRow("longer than said") << with_length(3) + "abcd";
+    }
+    void status_reply_refused() {
+        QFETCH(std::string, bytes);
+        QVERIFY(!bkt::decode_instance_message(bytes));
+    }
+    void status_request_is_eight_bytes() {
+        const InstanceMessage asked = bkt::instance_request(bkt::InstanceVerb::Status, 9);
+        const std::string bytes = bkt::encode_instance_message(asked);
+        QCOMPARE(bytes, std::string("\x04\x56\x4b\x42\x09\0\0\0", 8));
+        QCOMPARE(bkt::decode_instance_message(bytes)->verb, bkt::InstanceVerb::Status);
+    }
+
     void stamp_is_the_millisecond_clock_cut_to_32_bits() {
         using std::chrono::milliseconds;
         QCOMPARE(bkt::instance_time_stamp(milliseconds(1234)), 1234u);

@@ -40,12 +40,20 @@ private slots:
         MainFixture fx;
         Tmain w(fx.services());
         const QList<QAction*> items = part<TPopupMenu>(w, "pm_tray")->actions();
-        const QStringList names = {
-            "pm_run_programs",    "pm_run_all", "pm_line3", "pm_animeted_trayicon",
-            "pm_exit_on_connect", "pm_line2",   "pm_help",  "pm_about",
-            "pm_line1",           "pm_close"};
+        const QStringList names = {"pm_run_programs",
+                                   "pm_run_all",
+                                   "pm_log",
+                                   "pm_line3",
+                                   "pm_animeted_trayicon",
+                                   "pm_exit_on_connect",
+                                   "pm_line2",
+                                   "pm_help",
+                                   "pm_about",
+                                   "pm_line1",
+                                   "pm_close"};
         const QStringList captions = {"Futtatandó programok...",
                                       "Futtatás",
+                                      "Napló...",
                                       "",
                                       "Animált ikon a tálcán",
                                       "Csatlakozáskor kilépés",
@@ -54,8 +62,8 @@ private slots:
                                       "Névjegy",
                                       "",
                                       "Kilépés"};
-        QCOMPARE(items.size(), 10);
-        for (int i = 0; i < 10; ++i) {
+        QCOMPARE(items.size(), 11);
+        for (int i = 0; i < 11; ++i) {
             QCOMPARE(items[i]->objectName(), names[i]);
             QCOMPARE(items[i]->isSeparator(), captions[i].isEmpty());
             if (!captions[i].isEmpty()) QCOMPARE(items[i]->text(), captions[i]);
@@ -63,7 +71,8 @@ private slots:
         QCOMPARE(part<TPopupMenu>(w, "pm_tray")->defaultAction(), part<QAction>(w, "pm_about"));
         QVERIFY(part<QAction>(w, "pm_exit_on_connect")->isCheckable() &&
                 part<QAction>(w, "pm_animeted_trayicon")->isCheckable());
-        QCOMPARE(w.trayicon->Hint(), QStringLiteral("Bokarti v") + QLatin1String(bkt::version));
+        QCOMPARE(w.trayicon->Hint(), QStringLiteral("Bokarti v") + QLatin1String(bkt::version) +
+                                         QStringLiteral("\nnincs kapcsolat"));
         QCOMPARE(w.trayicon->CycleInterval(), 125);
         QCOMPARE(w.trayicon->IconList().size(), 8);
         QVERIFY(!w.isVisible());

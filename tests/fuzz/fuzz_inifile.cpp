@@ -26,7 +26,8 @@ struct List {
 
     bool operator==(const List& o) const {
         return table == o.table && options.exit_on_connect == o.options.exit_on_connect &&
-               options.animated_trayicon == o.options.animated_trayicon;
+               options.animated_trayicon == o.options.animated_trayicon &&
+               options.notify_failures == o.options.notify_failures;
     }
 };
 

@@ -5,6 +5,7 @@
 #include "raw_sockets.h"
 
 #include <QElapsedTimer>
+#include <QRegularExpression>
 #include <QTest>
 #include <QTimer>
 
@@ -53,7 +54,7 @@ private slots:
 
     void verbs_without_a_running_instance_fail_at_once_data() {
         QTest::addColumn<QString>("verb");
-        for (const char* verb : {"--programs", "--run-now", "--quit"})
+        for (const char* verb : {"--programs", "--run-now", "--quit", "--status"})
             QTest::newRow(verb) << QString::fromLatin1(verb);
     }
     void verbs_without_a_running_instance_fail_at_once() {
@@ -85,6 +86,63 @@ private slots:
         QVERIFY2(ended_cleanly(quit), quit->readAllStandardError().constData());
         QVERIFY(first->waitForFinished(patience_ms));
         QVERIFY(ended_cleanly(first));
+    }
+
+    // The running instance tells what it saw and did: the connection as it
+    // sees it, then its events, one a line, on standard output.
+    void status_prints_what_the_running_instance_did() {
+        Instances in;
+        QTemporaryDir dir;
+        QVERIFY(dir.isValid());
+        // A copy of its own, with its list beside it.
+        const QString exe = dir.filePath("bkt");
+        QVERIFY(QFile::copy(BKT_EXE, exe));
+        const QString failing = dir.filePath("fails.sh");
+        QFile script(failing);
+        QVERIFY(script.open(QIODevice::WriteOnly));
+        script.write("#!/bin/sh\nexit 3\n");
+        script.close();
+        QVERIFY(script.setPermissions(QFileDevice::ReadOwner | QFileDevice::ExeOwner));
+        QFile list(dir.filePath("bkt.ini"));
+        QVERIFY(list.open(QIODevice::WriteOnly));
+        list.write(("Csatlakozaskor kilepes=0\r\n[hibás]\r\nFajl=" + failing.toUtf8() +
+                    "\r\n[hiányzó]\r\nFajl=/no/such/program\r\n"));
+        list.close();
+        in.exe = exe;
+        QProcess* first = in.start();
+        QTRY_VERIFY_WITH_TIMEOUT(in.channel_held() && QFile::exists(in.socket()), patience_ms);
+        QProcess* run = in.start({}, {}, {"--run-now"});
+        QVERIFY(run->waitForFinished(patience_ms));
+        QVERIFY(ended_cleanly(run));
+
+        QString out;
+        QTRY_VERIFY_WITH_TIMEOUT(
+            [&] {
+                QProcess status;
+                QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+                env.insert("XDG_RUNTIME_DIR", in.runtime.path());
+                env.remove("DISPLAY");
+                env.remove("WAYLAND_DISPLAY");
+                status.setProcessEnvironment(env);
+                status.start(exe, {"--status"});
+                if (!status.waitForFinished(patience_ms) || status.exitCode() != 0) return false;
+                if (!status.readAllStandardError().isEmpty()) return false;
+                out = QString::fromUtf8(status.readAllStandardOutput());
+                return out.contains("Hibával ért véget");
+            }(),
+            patience_ms);
+        const QStringList lines = out.split('\n', Qt::SkipEmptyParts);
+        QVERIFY2(lines.size() >= 5, qPrintable(out));
+        QVERIFY(lines[0].startsWith("Bokarti v"));
+        QVERIFY2(QRegularExpression("^nincs kapcsolat; \\d\\d:\\d\\d: 1 program elindítva$")
+                     .match(lines[1])
+                     .hasMatch(),
+                 qPrintable(lines[1]));
+        QVERIFY(out.contains("   Elindítva: „hibás” – " + failing + " (PID "));
+        QVERIFY(
+            out.contains(" ! Nem indult el: „hiányzó” – a fájl nem létezik: /no/such/program\n"));
+        QVERIFY(out.contains(" ! Hibával ért véget: „hibás” – kilépési kód: 3, "));
+        QCOMPARE(first->state(), QProcess::Running);
     }
 
     // An instance that knows no verbs takes one for an announcement and answers it.

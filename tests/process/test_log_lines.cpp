@@ -162,7 +162,7 @@ private slots:
 
         QVERIFY2(pick_menu_item(2), "no tray menu"); // Futtatás
         QTest::qWait(1000);
-        QVERIFY2(pick_menu_item(3), "no tray menu"); // Animált ikon a tálcán
+        QVERIFY2(pick_menu_item(4), "no tray menu"); // Animált ikon a tálcán
         QTest::qWait(1000);
         FBkt.terminate();
         QVERIFY(FBkt.waitForFinished(30000));

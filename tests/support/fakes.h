@@ -34,6 +34,7 @@ struct FakeStarter : bkt::ProgramStarter {
               const std::string& directory) override {
         started.push_back({path, comm, directory});
         contexts.push_back(context);
+        record(bkt::started_event(FEntryName, path, 0, FEntryReason));
         if (on_open) on_open();
     }
     void set_context(const bkt::LaunchContext& c) override { context = c; }

@@ -46,7 +46,7 @@ public:
         p->setProcessEnvironment(env);
         if (in_child) p->setChildProcessModifier(in_child);
         p->setStandardOutputFile(QProcess::nullDevice());
-        p->start(BKT_EXE, args);
+        p->start(exe, args);
         p->waitForStarted(30000);
         processes.push_back(std::move(p));
         return processes.back().get();
@@ -72,7 +72,8 @@ public:
     }
 
     QTemporaryDir runtime;
-    QString folder; // where the channel lies
+    QString folder;        // where the channel lies
+    QString exe = BKT_EXE; // the program started
     std::vector<std::unique_ptr<QProcess>> processes;
 };
 

@@ -173,6 +173,47 @@ private slots:
         QCOMPARE(FBkt.state(), QProcess::Running);
     }
 
+    // What a user or a support request sees: a script that fails at once and
+    // a missing file, both named by `bkt --status`, with the connection.
+    void status_names_the_failures_and_the_connection() {
+        const QString failing = FBase.filePath("bin dir") + "/fails";
+        QFile script(failing);
+        QVERIFY(script.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        script.write("#!/bin/sh\nexit 3\n");
+        script.close();
+        QVERIFY(script.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+        const QByteArray list =
+            "Csatlakozaskor kilepes=0\r\nAnimalt ikon a talcan=1\r\n"
+            "\r\n[hibás szkript]\r\nFajl=" +
+            QFile::encodeName(failing) + "\r\nFuttatas=1\r\n\r\n[hiányzó]\r\nFajl=" +
+            QFile::encodeName(FBase.filePath("no/such/program")) + "\r\nFuttatas=1\r\n";
+        netlab::Link link("ppp0");
+        QVERIFY(link.ready());
+        start_bkt(false, list);
+        QVERIFY(link.add_address("192.0.2.1", "192.0.2.2"));
+        QVERIFY(link.up());
+        QString out;
+        auto status = [&] {
+            QProcess asker;
+            asker.setProcessEnvironment(FBkt.processEnvironment());
+            asker.start(FApp + "/bkt", {"--status"});
+            if (!asker.waitForFinished(60000) || asker.exitCode() != 0) return false;
+            out = QString::fromUtf8(asker.readAllStandardOutput());
+            return out.contains("Hibával ért véget");
+        };
+        QTRY_VERIFY_WITH_TIMEOUT(status(), 60000);
+        QVERIFY2(out.contains("\nppp0: 192.0.2.1; "), qPrintable(out));
+        QVERIFY2(out.contains("   Kapcsolat: ppp0 (ppp), helyi cím 192.0.2.1, távoli cím "
+                              "192.0.2.2\n"),
+                 qPrintable(out));
+        QVERIFY2(out.contains(" ! Nem indult el: „hiányzó” – a fájl nem létezik: " +
+                              FBase.filePath("no/such/program") + "\n"),
+                 qPrintable(out));
+        QVERIFY2(out.contains(" ! Hibával ért véget: „hibás szkript” – kilépési kód: 3, "),
+                 qPrintable(out));
+        QCOMPARE(FBkt.state(), QProcess::Running);
+    }
+
     void second_start_while_the_link_is_up_starts_nothing() {
         netlab::Link link("ppp0");
         QVERIFY(link.ready());

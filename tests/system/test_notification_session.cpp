@@ -59,7 +59,7 @@ private slots:
         QDBusConnection other = QDBusConnection::connectToBus(QDBusConnection::SessionBus, "other");
 
         int opened = 0;
-        bkt::notify_desktop("title", "body", [&] { ++opened; });
+        bkt::notify_desktop("title", "body", {}, [&] { ++opened; });
         QTRY_COMPARE(recorder.timeout, 0);
         QCOMPARE(recorder.summary, QStringLiteral("title"));
         QVERIFY(recorder.actions.contains("default"));

@@ -47,7 +47,7 @@ ChildReaper::ChildReaper() {
 
 ChildReaper::~ChildReaper() {
     // The ones still running are left to whoever inherits them.
-    for (const int pidfd : FWatched) {
+    for (const auto& [pidfd, pid] : FWatched) {
         siginfo_t info{};
         ::waitid(P_PIDFD, static_cast<id_t>(pidfd), &info, WEXITED | WNOHANG);
         ::close(pidfd);
@@ -89,7 +89,7 @@ bool ChildReaper::watch(pid_t pid) {
         errno = error;
         return false;
     }
-    FWatched.insert(pidfd);
+    FWatched.emplace(pidfd, pid);
     return true;
 }
 
@@ -106,17 +106,30 @@ void ChildReaper::reap_ended() {
             if (r != 0 && errno == EINTR) continue;
             // Closing the last reference takes it out of the epoll set.
             ::close(pidfd);
+            const auto it = FWatched.find(pidfd);
+            const pid_t pid = it != FWatched.end() ? it->second : 0;
             FWatched.erase(pidfd);
+            if (r == 0 && pid > 0) tell_ended(pid, {info.si_code != CLD_EXITED, info.si_status});
         }
     } while (ready == 64);
+}
+
+void ChildReaper::tell_ended(pid_t pid, ExitStatus status) {
+    if (FOnEnded) FOnEnded(pid, status);
 }
 
 void ChildReaper::sweep() {
     // Once one child finds no room, the others would not either.
     bool room = true;
     std::erase_if(FUnwatched, [this, &room](pid_t pid) {
-        const pid_t r = ::waitpid(pid, nullptr, WNOHANG);
-        if (r == pid || (r < 0 && errno == ECHILD)) return true;
+        int status = 0;
+        const pid_t r = ::waitpid(pid, &status, WNOHANG);
+        if (r == pid) {
+            tell_ended(pid, WIFSIGNALED(status) ? ExitStatus{true, WTERMSIG(status)}
+                                                : ExitStatus{false, WEXITSTATUS(status)});
+            return true;
+        }
+        if (r < 0 && errno == ECHILD) return true;
         return room && (room = watch(pid));
     });
     if (FUnwatched.empty()) FSweep.stop();

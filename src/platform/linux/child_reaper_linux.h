@@ -1,12 +1,15 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include "core/event_log.h"
+
 #include <QObject>
 #include <QSocketNotifier>
 #include <QTimer>
+#include <functional>
 #include <memory>
 #include <sys/types.h>
-#include <unordered_set>
+#include <unordered_map>
 #include <vector>
 
 namespace bkt {
@@ -28,6 +31,11 @@ public:
     ChildReaper();
     ~ChildReaper() override;
     void adopt(pid_t pid);
+    // Told of each child reaped, with how it ended; not of those still
+    // running when the reaper goes.
+    void set_on_ended(std::function<void(pid_t, ExitStatus)> on_ended) {
+        FOnEnded = std::move(on_ended);
+    }
     // Children not reaped yet.
     std::size_t pending() const;
 
@@ -38,9 +46,12 @@ private:
 
     int FEpoll = -1;
     std::unique_ptr<QSocketNotifier> FEnded;
-    std::unordered_set<int> FWatched; // process file descriptors
+    void tell_ended(pid_t pid, ExitStatus status);
+
+    std::unordered_map<int, pid_t> FWatched; // process file descriptors and their children
     std::vector<pid_t> FUnwatched;
     QTimer FSweep;
+    std::function<void(pid_t, ExitStatus)> FOnEnded;
 };
 
 } // namespace bkt

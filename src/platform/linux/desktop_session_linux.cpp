@@ -124,10 +124,12 @@ NotificationActions* actions(const QDBusConnection& bus) {
 
 } // namespace
 
-void notify_desktop(const QString& summary, const QString& body, std::function<void()> open) {
+void notify_desktop(const QString& summary, const QString& body, std::function<void()> not_shown,
+                    std::function<void()> open) {
     QDBusConnection bus = QDBusConnection::sessionBus();
     if (!bus.isConnected()) {
         qCInfo(lc_tray, "no session bus: no desktop notification either");
+        if (not_shown) not_shown();
         return;
     }
     QDBusMessage notify = QDBusMessage::createMethodCall(
@@ -144,11 +146,12 @@ void notify_desktop(const QString& summary, const QString& body, std::function<v
     if (open) actions(bus); // listening before the notification can be clicked
     auto* watcher = new QDBusPendingCallWatcher(bus.asyncCall(notify), qApp);
     QObject::connect(watcher, &QDBusPendingCallWatcher::finished, watcher,
-                     [bus, open](QDBusPendingCallWatcher* call) {
+                     [bus, open, not_shown = std::move(not_shown)](QDBusPendingCallWatcher* call) {
                          const QDBusPendingReply<uint> reply = *call;
                          if (reply.isError()) {
                              qCInfo(lc_tray, "no desktop notification shown: %ls",
                                     qUtf16Printable(reply.error().message()));
+                             if (not_shown) not_shown();
                          } else {
                              qCInfo(lc_tray, "desktop notification shown");
                              if (open) actions(bus)->expect(reply.value(), open);

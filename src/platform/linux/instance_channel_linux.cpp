@@ -364,8 +364,48 @@ void LinuxInstanceChannel::read_newer(Newer* newer) {
         return drop_newer(newer);
     if (!length || input.size() < *length) return;
     newer->heard = true;
-    if (const auto message = decode_instance_message(input); message && FReceive)
+    if (const auto message = decode_instance_message(input); message && FReceive) {
+        FHearing = newer;
         FReceive(*message, InstancePeer::Newer);
+        FHearing = nullptr;
+    }
+}
+
+void LinuxInstanceChannel::reply(const InstanceMessage& message) {
+    const auto still = std::find_if(FNewer.begin(), FNewer.end(),
+                                    [this](const auto& n) { return n.get() == FHearing; });
+    if (!FHearing || still == FNewer.end()) return post(message);
+    const std::string encoded = encode_instance_message(message);
+    FHearing->output.append(encoded.data(), qsizetype(encoded.size()));
+    send_output(FHearing);
+}
+
+// A reply may be longer than the socket takes at once: the rest goes out as
+// the asker reads, without holding up the event loop.
+void LinuxInstanceChannel::send_output(Newer* newer) {
+    while (!newer->output.isEmpty()) {
+        const ssize_t n = ::send(newer->fd, newer->output.constData(),
+                                 std::size_t(newer->output.size()), MSG_NOSIGNAL | MSG_DONTWAIT);
+        if (n > 0) {
+            newer->output.remove(0, qsizetype(n));
+            continue;
+        }
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
+            if (!newer->writable) {
+                newer->writable = new QSocketNotifier(newer->fd, QSocketNotifier::Write, this);
+                connect(newer->writable, &QSocketNotifier::activated, this,
+                        [this, newer] { send_output(newer); });
+            }
+            return;
+        }
+        newer->output.clear();
+        ::shutdown(newer->fd, SHUT_RDWR);
+    }
+    if (newer->writable) {
+        retire(newer->writable);
+        newer->writable = nullptr;
+    }
 }
 
 void LinuxInstanceChannel::deliver_waiting() {
@@ -396,6 +436,7 @@ void LinuxInstanceChannel::drop_newer(Newer* newer) {
                      [newer](const std::unique_ptr<Newer>& n) { return n.get() == newer; });
     if (it == FNewer.end()) return;
     retire((*it)->notifier);
+    if ((*it)->writable) retire((*it)->writable);
     ::close((*it)->fd);
     FNewer.erase(it);
     if (FSpare < 0 && listening()) FSpare = spare_descriptor();
@@ -419,7 +460,7 @@ void LinuxInstanceChannel::drop_silent() {
 
 // The older instance may answer several times (once for every newcomer).
 void LinuxInstanceChannel::read_older() {
-    char bytes[256];
+    char bytes[4096];
     const ssize_t got = ::recv(FOlderFd, bytes, sizeof bytes, 0);
     if (got < 0 && (errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR)) return;
     if (got <= 0) {
@@ -427,11 +468,19 @@ void LinuxInstanceChannel::read_older() {
         return older_lost();
     }
     FOlderInput.append(bytes, got);
-    while (std::size_t(FOlderInput.size()) >= instance_message_size) {
-        const QByteArray message_bytes = FOlderInput.left(instance_message_size);
-        FOlderInput.remove(0, instance_message_size);
-        if (const auto message = decode_instance_message(message_bytes.toStdString());
-            message && FReceive)
+    while (true) {
+        const std::string_view input(FOlderInput.constData(), std::size_t(FOlderInput.size()));
+        std::optional<std::size_t> length = instance_message_length(input);
+        if (!length) break;
+        // A length no reply has: its header is dropped, and what follows read.
+        if (*length > max_status_reply_size) {
+            FOlderInput.remove(0, qsizetype(instance_message_size + 4));
+            continue;
+        }
+        if (input.size() < *length) break;
+        const std::string message_bytes(input.substr(0, *length));
+        FOlderInput.remove(0, qsizetype(*length));
+        if (const auto message = decode_instance_message(message_bytes); message && FReceive)
             FReceive(*message, InstancePeer::Older);
     }
 }
@@ -442,8 +491,13 @@ void LinuxInstanceChannel::post(const InstanceMessage& message) {
     if (holds_channel()) {
         // A connection that takes nothing is ended through its own reading, so
         // that none goes while a caller may be reading it.
-        for (const std::unique_ptr<Newer>& newer : FNewer)
-            if (!send_whole(newer->fd, bytes)) ::shutdown(newer->fd, SHUT_RDWR);
+        for (const std::unique_ptr<Newer>& newer : FNewer) {
+            // After a reply still under way, in its turn.
+            if (!newer->output.isEmpty())
+                newer->output += bytes;
+            else if (!send_whole(newer->fd, bytes))
+                ::shutdown(newer->fd, SHUT_RDWR);
+        }
         return;
     }
     if (FPath.isEmpty() || FGaveUp) return;

@@ -44,6 +44,8 @@ public:
     void post(const InstanceMessage& message) override;
     void deliver_waiting() override;
     bool waiting_for_older() const override;
+    void reply(const InstanceMessage& message) override;
+    bool carries_status() const override { return true; }
 
     bool holds_channel() const { return FLockFd >= 0; }
     bool listening() const { return FListenFd >= 0; }
@@ -57,6 +59,9 @@ private:
         qint64 accepted_ms = 0; // on FSince
         QByteArray input;
         bool heard = false;
+        // A status reply the socket had no room for yet, and what follows it.
+        QByteArray output;
+        QSocketNotifier* writable = nullptr;
     };
 
     // False when another instance holds the lock (EWOULDBLOCK in `error`) or
@@ -74,6 +79,7 @@ private:
     void accept_newer();
     void read_newer(Newer* newer);
     void drop_newer(Newer* newer);
+    void send_output(Newer* newer);
     void drop_silent();
     Newer* oldest_unfinished() const;
     void read_older();
@@ -90,6 +96,7 @@ private:
     ino_t FSocketInode = 0;
     QString FListenError; // the last one logged, so a lasting fault is logged once
     std::vector<std::unique_ptr<Newer>> FNewer; // in the order they came
+    Newer* FHearing = nullptr;                  // whose message is being received
     QElapsedTimer FSince;
     QTimer FSilent; // closes the connections that said nothing in time
     // Given up for a newcomer when no other descriptor is left.

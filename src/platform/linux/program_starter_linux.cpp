@@ -89,7 +89,19 @@ std::string find_on_path(const std::string& name) {
     return {};
 }
 
-LinuxProgramStarter::LinuxProgramStarter() = default;
+LinuxProgramStarter::LinuxProgramStarter(const MonotonicClock* clock)
+    : FEarly(clock ? *clock : FOwnClock) {
+    FReaper.set_on_ended([this](pid_t pid, ExitStatus status) { child_ended(pid, status); });
+}
+
+void LinuxProgramStarter::child_ended(pid_t pid, ExitStatus status) {
+    std::optional<Event> event = FEarly.ended(pid, status);
+    if (!event) return;
+    qCInfo(lc_launch).noquote() << "child" << pid
+                                << (status.signalled ? "killed by signal" : "exited with")
+                                << status.value << "-" << QString::fromStdString(event->text);
+    record(std::move(*event));
+}
 LinuxProgramStarter::~LinuxProgramStarter() = default;
 
 void LinuxProgramStarter::set_context(const LaunchContext& context) {
@@ -138,9 +150,15 @@ bool LinuxProgramStarter::spawn(const std::string& program, const std::vector<st
         qCInfo(lc_launch).noquote() << "skipped" << log_text(shown_path) << "- cannot be started in"
                                     << log_text(start_folder(directory)) + QLatin1Char(':')
                                     << QString::fromStdString(error_text(error));
+        if (!directory.empty() && !is_folder(directory))
+            record(skipped_event(FEntryName, SkipReason::NoStartFolder, directory));
+        else
+            record(skipped_event(FEntryName, SkipReason::CannotStart, error_text(error)));
         return false;
     }
     FReaper.adopt(pid);
+    FEarly.started(pid, FEntryName);
+    record(started_event(FEntryName, shown_path, pid, FEntryReason));
     return true;
 }
 
@@ -152,6 +170,7 @@ void LinuxProgramStarter::open(const std::string& path, const std::string& param
     for (const std::string* text : {&path, &parameters, &directory})
         if (text->find('\0') != std::string::npos) {
             qCInfo(lc_launch).noquote() << "skipped" << log_text(path) << "- holds a NUL byte";
+            record(skipped_event(FEntryName, SkipReason::NulByte));
             return;
         }
 
@@ -160,6 +179,7 @@ void LinuxProgramStarter::open(const std::string& path, const std::string& param
         program = find_on_path(path);
         if (program.empty() && !looks_like_url(path)) {
             qCInfo(lc_launch).noquote() << "skipped" << log_text(path) << "- not found on PATH";
+            record(skipped_event(FEntryName, SkipReason::NotOnPath, path));
             return;
         }
     } else if (executable_file(path)) {
@@ -186,12 +206,14 @@ void LinuxProgramStarter::open(const std::string& path, const std::string& param
         if (!folder.empty() && !is_folder(folder)) folder.clear();
     } else {
         qCInfo(lc_launch).noquote() << "skipped" << log_text(path) << "- no such file";
+        record(skipped_event(FEntryName, SkipReason::Missing, path));
         return;
     }
     const std::string opener = find_on_path("xdg-open");
     if (opener.empty()) {
         qCInfo(lc_launch).noquote()
             << "skipped" << log_text(path) << "- no opener (xdg-open) on PATH";
+        record(skipped_event(FEntryName, SkipReason::NoOpener, path));
         return;
     }
     if (spawn(opener, {opener, target}, folder, path))

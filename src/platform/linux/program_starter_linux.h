@@ -2,6 +2,7 @@
 #pragma once
 
 #include "core/launch.h"
+#include "core/monotonic_clock.h"
 #include "platform/linux/child_reaper_linux.h"
 
 #include <string>
@@ -14,7 +15,8 @@ namespace bkt {
 // a folder, a URL) goes to the desktop's opener.
 class LinuxProgramStarter : public ProgramStarter {
 public:
-    LinuxProgramStarter();
+    // `clock` tells how soon a program ended; the system's by default.
+    explicit LinuxProgramStarter(const MonotonicClock* clock = nullptr);
     ~LinuxProgramStarter() override;
     void open(const std::string& path, const std::string& parameters,
               const std::string& directory) override;
@@ -28,6 +30,10 @@ private:
     bool spawn(const std::string& program, const std::vector<std::string>& argv,
                const std::string& directory, const std::string& shown);
 
+    void child_ended(pid_t pid, ExitStatus status);
+
+    MonotonicClock FOwnClock;
+    EarlyExits FEarly;
     ChildReaper FReaper;
     // Empty until a context is set: our own environment then.
     std::vector<std::string> FEnvironment;

@@ -39,8 +39,10 @@ void write_text(FILE* stream, DWORD which, const QString& text) {
 
 } // namespace
 
-void notify_desktop(const QString& summary, const QString&, std::function<void()>) {
+void notify_desktop(const QString& summary, const QString&, std::function<void()> not_shown,
+                    std::function<void()>) {
     qCInfo(lc_tray, "no desktop notification on this system: %ls", qUtf16Printable(summary));
+    if (not_shown) not_shown();
 }
 
 std::string take_activation_token() {

@@ -57,6 +57,7 @@ void WindowsProgramStarter::open(const std::string& path, const std::string& par
         if (attributes == INVALID_FILE_ATTRIBUTES || !(attributes & FILE_ATTRIBUTE_DIRECTORY)) {
             qCInfo(lc_launch).noquote()
                 << "skipped" << as_logged(path) << "- no start folder" << as_logged(directory);
+            record(skipped_event(FEntryName, SkipReason::NoStartFolder, directory));
             return;
         }
     }
@@ -75,17 +76,22 @@ void WindowsProgramStarter::open(const std::string& path, const std::string& par
         qCInfo(lc_launch).noquote()
             << "skipped" << as_logged(path) << "- cannot be opened in"
             << folder_shown(directory) + QLatin1Char(':') << system_error_text(error);
+        const bool missing = error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND;
+        record(skipped_event(FEntryName, missing ? SkipReason::Missing : SkipReason::CannotStart,
+                             missing ? path : system_error_text(error).toStdString()));
         return;
     }
     if (info.hProcess) {
         qCInfo(lc_launch).noquote()
             << "started" << as_logged(path) << "in" << folder_shown(directory) << "as process"
             << GetProcessId(info.hProcess);
+        record(started_event(FEntryName, path, long(GetProcessId(info.hProcess)), FEntryReason));
         CloseHandle(info.hProcess);
     } else {
         // A document or a link handed to a program that was already running.
         qCInfo(lc_launch).noquote()
             << "opened" << as_logged(path) << "in" << folder_shown(directory);
+        record(started_event(FEntryName, path, 0, FEntryReason));
     }
 }
 

@@ -382,6 +382,57 @@ private slots:
         QCOMPARE(answers.messages[0].first, (InstanceMessage{1, 10}));
     }
 
+    // A status reply goes to the newcomer whose request is being heard, whole
+    // however long, ahead of the answer; another newcomer gets only the answer.
+    // A newcomer that is sent a length past the cap reads on as before.
+    void status_reply_reaches_only_the_asker() {
+        QTemporaryDir dir;
+        LinuxInstanceChannel holder(dir.path());
+        LinuxInstanceChannel* holder_ptr = &holder;
+        const std::string text(bkt::max_status_text, 'x');
+        Heard heard;
+        QVERIFY(!holder.open(name, [&](const InstanceMessage& m, InstancePeer from) {
+            heard.messages.emplace_back(m, from);
+            if (m.verb == bkt::InstanceVerb::Status) {
+                holder_ptr->reply(bkt::instance_status(1, text));
+                holder_ptr->post({bkt::instance_answer, 1});
+            }
+        }));
+        LinuxInstanceChannel other(dir.path()), asker(dir.path());
+        Heard other_heard, asker_heard;
+        QVERIFY(other.open(name, other_heard.receiver()));
+        other.post({0, 20});
+        QTRY_COMPARE(heard.messages.size(), std::size_t(1));
+        QVERIFY(asker.open(name, asker_heard.receiver()));
+        asker.post(bkt::instance_request(bkt::InstanceVerb::Status, 21));
+        QTRY_COMPARE_WITH_TIMEOUT(asker_heard.messages.size(), std::size_t(2), 20000);
+        QCOMPARE(asker_heard.messages[0].first.status_text, text);
+        QCOMPARE(asker_heard.messages[1].first, (InstanceMessage{bkt::instance_answer, 1}));
+        QTRY_COMPARE(other_heard.messages.size(), std::size_t(1));
+        QCOMPARE(other_heard.messages[0].first, (InstanceMessage{bkt::instance_answer, 1}));
+
+        // From a raw holder: a reply whose length is past the cap, then an answer.
+        QTemporaryDir raw_dir;
+        Descriptors fds{{hold_lock(raw_dir)}};
+        QVERIFY(fds.fds[0] >= 0);
+        const int listening = listen_raw(raw_dir.filePath(name), fds);
+        QVERIFY(listening >= 0);
+        LinuxInstanceChannel newcomer(raw_dir.path());
+        Heard answers;
+        QVERIFY(newcomer.open(name, answers.receiver()));
+        newcomer.post(bkt::instance_request(bkt::InstanceVerb::Status, 3));
+        int peer = -1;
+        QVERIFY(QTest::qWaitFor(
+            [&] { return (peer = ::accept4(listening, nullptr, nullptr, SOCK_NONBLOCK)) >= 0; }));
+        fds.fds.push_back(peer);
+        QCOMPARE(send_raw(peer, QByteArray("\x53\x52\x4b\x42\x01\0\0\0\xff\xff\xff\xff"
+                                           "\x01\0\0\0\x02\0\0\0",
+                                           20)),
+                 20);
+        QTRY_COMPARE(answers.messages.size(), std::size_t(1));
+        QCOMPARE(answers.messages[0].first, (InstanceMessage{bkt::instance_answer, 2}));
+    }
+
     void stale_socket_is_replaced_and_the_channel_passes_on() {
         QTemporaryDir dir;
         const QString path = dir.filePath("g-QX_Only1Msg");

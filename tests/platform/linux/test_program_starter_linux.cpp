@@ -11,6 +11,7 @@
 #include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTest>
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
@@ -76,6 +77,22 @@ int free_descriptors() {
 }
 
 using Bytes = QList<QByteArray>;
+
+struct Events : bkt::EventSink {
+    std::vector<bkt::Event> kept;
+    void record(bkt::Event event) override { kept.push_back(std::move(event)); }
+    std::vector<bkt::Event> of(bkt::EventKind kind) const {
+        std::vector<bkt::Event> out;
+        for (const bkt::Event& e : kept)
+            if (e.kind == kind) out.push_back(e);
+        return out;
+    }
+};
+
+struct StepClock : bkt::MonotonicClock {
+    std::chrono::milliseconds at{5000};
+    std::chrono::milliseconds now() const override { return at; }
+};
 
 } // namespace
 
@@ -277,6 +294,58 @@ private slots:
         QTRY_COMPARE_WITH_TIMEOUT(records().size(), std::size_t(1), 20000);
         QCOMPARE(records()[0].raw_argv, (Bytes{FProgram, "sentinel"}));
         QCOMPARE(shell_leftovers(), QStringList());
+    }
+
+    // What the log window is told: each start with its process, each entry
+    // that could not start and why, and how a program ended within its first
+    // minute; one still running after it is not told.
+    void events_tell_starts_failures_and_early_ends() {
+        StepClock clock;
+        Events events;
+        bkt::LinuxProgramStarter starter(&clock);
+        starter.set_events(&events);
+        const QByteArray fails = FBase + "/fails-at-once";
+        QVERIFY(write_file(fails, "#!/bin/sh\nexit 3\n", true));
+        const QByteArray killed = FBase + "/killed";
+        QVERIFY(write_file(killed, "#!/bin/sh\nkill -9 $$\n", true));
+        const QByteArray late = FBase + "/late";
+        QVERIFY(write_file(late, "#!/bin/sh\nsleep 1\nexit 4\n", true));
+        starter.set_entry("hibás", bkt::LaunchReason::Connect);
+        starter.open(fails.toStdString(), "", "");
+        starter.set_entry("megölt", bkt::LaunchReason::RunNow);
+        starter.open(killed.toStdString(), "", "");
+        starter.set_entry("hiányzó", bkt::LaunchReason::Connect);
+        starter.open("/no/such/program", "", "");
+        starter.set_entry("mappa nélkül", bkt::LaunchReason::Connect);
+        starter.open(fails.toStdString(), "", "/no/such/dir");
+        QTRY_COMPARE_WITH_TIMEOUT(events.of(bkt::EventKind::Ended).size(), std::size_t(2), 20000);
+        const auto started = events.of(bkt::EventKind::Started);
+        QCOMPARE(started.size(), std::size_t(2));
+        QCOMPARE(started[0].name, std::string("hibás"));
+        QVERIFY(started[0].text.find(fails.toStdString() + " (PID ") != std::string::npos);
+        QVERIFY(started[1].text.ends_with(", Futtatás)"));
+        const auto skipped = events.of(bkt::EventKind::Skipped);
+        QCOMPARE(skipped.size(), std::size_t(2));
+        QCOMPARE(skipped[0].text,
+                 std::string("Nem indult el: „hiányzó” – a fájl nem létezik: /no/such/program"));
+        QCOMPARE(skipped[1].text,
+                 std::string("Nem indult el: „mappa nélkül” – a kezdőmappa nem létezik: "
+                             "/no/such/dir"));
+        auto ended = events.of(bkt::EventKind::Ended);
+        std::sort(ended.begin(), ended.end(),
+                  [](const bkt::Event& a, const bkt::Event& b) { return a.name < b.name; });
+        QCOMPARE(ended[0].text,
+                 std::string("Hibával ért véget: „hibás” – kilépési kód: 3, 0 mp után"));
+        QCOMPARE(ended[1].text, std::string("Hibával ért véget: „megölt” – jelzés vetett véget "
+                                            "neki: 9 (SIGKILL), 0 mp után"));
+        QVERIFY(ended[0].failure && ended[1].failure);
+
+        // Past the minute by the clock before it ends: reaped, and not told.
+        starter.set_entry("lassú", bkt::LaunchReason::Connect);
+        starter.open(late.toStdString(), "", "");
+        clock.at += std::chrono::seconds(61);
+        QTRY_COMPARE_WITH_TIMEOUT(starter.pending(), std::size_t(0), 20000);
+        QCOMPARE(events.of(bkt::EventKind::Ended).size(), std::size_t(2));
     }
 
     // A skipped entry's log line: one line, quoted, whatever the path holds.
