@@ -96,8 +96,9 @@ void TCoolTrayIcon::setHint(const QString& hint) {
     apply_hint();
 }
 
-void TCoolTrayIcon::show_balloon(const QString& title, const QString& text) {
-    if (FTray) FTray->showMessage(title, text, QSystemTrayIcon::Warning);
+void TCoolTrayIcon::show_balloon(const QString& title, const QString& text,
+                                 QSystemTrayIcon::MessageIcon icon, int milliseconds) {
+    if (FTray) FTray->showMessage(title, text, icon, milliseconds);
 }
 
 void TCoolTrayIcon::setShowHint(bool on) {

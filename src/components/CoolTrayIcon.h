@@ -68,8 +68,11 @@ public:
     QSystemTrayIcon* system_tray_icon() { return FTray.get(); }
     // The icon sits in a notification area now.
     bool in_tray() const;
-    // A warning in the tray's own balloon, where the tray shows one.
-    void show_balloon(const QString& title, const QString& text);
+    // A message in the tray's own balloon (on a StatusNotifierItem host, a
+    // desktop notification), where the tray shows one; a warning unless told.
+    void show_balloon(const QString& title, const QString& text,
+                      QSystemTrayIcon::MessageIcon icon = QSystemTrayIcon::Warning,
+                      int milliseconds = 10000);
 
     // Tray clicks as the desktop reports them; public so tests can drive them.
     void handle_activation(QSystemTrayIcon::ActivationReason reason);

@@ -74,6 +74,11 @@ Tmain::Tmain(bkt::Services services, QWidget* parent)
     connect(ui->pm_log, &QAction::triggered, this, &Tmain::pm_logClick);
     connect(ui->pm_animeted_trayicon, &QAction::triggered, this, &Tmain::pm_animeted_trayiconClick);
     connect(ui->pm_exit_on_connect, &QAction::triggered, this, &Tmain::pm_exit_on_connectClick);
+    connect(ui->pm_autostart, &QAction::triggered, this, &Tmain::pm_autostartClick);
+    // Another program, or the user's own hand, may switch it meanwhile.
+    connect(ui->pm_tray, &QMenu::aboutToShow, this, &Tmain::show_autostart);
+    ui->pm_autostart->setVisible(FServices.autostart != nullptr);
+    show_autostart();
     connect(ui->pm_help, &QAction::triggered, this, &Tmain::pm_helpClick);
     connect(ui->pm_about, &QAction::triggered, this, &Tmain::pm_aboutClick);
     connect(ui->pm_close, &QAction::triggered, this, &Tmain::pm_closeClick);
@@ -250,6 +255,22 @@ void Tmain::pm_closeClick() {
 void Tmain::pm_exit_on_connectClick() {
     // QAction already flipped the check mark when it was triggered.
     ini_save();
+}
+
+void Tmain::show_autostart() {
+    if (!FServices.autostart) return;
+    const std::optional<bool> on = FServices.autostart->enabled();
+    ui->pm_autostart->setEnabled(on.has_value());
+    ui->pm_autostart->setChecked(on.value_or(false));
+}
+
+// Only the user's own autostart entry changes; nothing of it is kept in bkt.ini.
+void Tmain::pm_autostartClick() {
+    if (!FServices.autostart) return;
+    std::string failure;
+    if (!FServices.autostart->set(ui->pm_autostart->isChecked(), failure))
+        qCInfo(bkt::lc_settings, "cannot switch the start at login: %s", failure.c_str());
+    show_autostart();
 }
 
 void Tmain::pm_animeted_trayiconClick() {
@@ -447,8 +468,13 @@ void Tmain::singleinsAsked(bkt::InstanceVerb verb) {
     case bkt::InstanceVerb::Status:
         break; // answered by the guard itself
     case bkt::InstanceVerb::Announce:
-        // Without a tray a second start is the only way in.
-        if (!trayicon->in_tray()) open_programs_on_request();
+        // Without a tray a second start is the only way in; with one, a
+        // second start that showed only its splash would look like a crash.
+        if (!trayicon->in_tray())
+            open_programs_on_request();
+        else
+            trayicon->show_balloon(QStringLiteral("Bokarti"), QStringLiteral("A Bokarti már fut."),
+                                   QSystemTrayIcon::Information, 4000);
         break;
     }
 }

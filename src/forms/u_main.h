@@ -54,6 +54,9 @@ public:
     void pm_closeClick();
     void pm_exit_on_connectClick();
     void pm_animeted_trayiconClick();
+    // "Indítás bejelentkezéskor": starting at this user's login.
+    void pm_autostartClick();
+    void show_autostart();
     void pm_helpClick();
     void pm_run_programsClick();
     void pm_aboutClick();

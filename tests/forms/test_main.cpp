@@ -45,6 +45,7 @@ private slots:
                                    "pm_log",
                                    "pm_line3",
                                    "pm_animeted_trayicon",
+                                   "pm_autostart",
                                    "pm_exit_on_connect",
                                    "pm_line2",
                                    "pm_help",
@@ -56,14 +57,15 @@ private slots:
                                       "Napló...",
                                       "",
                                       "Animált ikon a tálcán",
+                                      "Indítás bejelentkezéskor",
                                       "Csatlakozáskor kilépés",
                                       "",
                                       "Súgó",
                                       "Névjegy",
                                       "",
                                       "Kilépés"};
-        QCOMPARE(items.size(), 11);
-        for (int i = 0; i < 11; ++i) {
+        QCOMPARE(items.size(), 12);
+        for (int i = 0; i < 12; ++i) {
             QCOMPARE(items[i]->objectName(), names[i]);
             QCOMPARE(items[i]->isSeparator(), captions[i].isEmpty());
             if (!captions[i].isEmpty()) QCOMPARE(items[i]->text(), captions[i]);
@@ -130,6 +132,42 @@ private slots:
                             "Fajl=/bin/a\r\nParancsok=\r\nKonyvtar=\r\nFuttatas=1\r\n"));
         part<QAction>(w, "pm_exit_on_connect")->trigger();
         QVERIFY(read(fx.ini()).startsWith("Csatlakozaskor kilepes=1\r\n"));
+    }
+
+    // "Indítás bejelentkezéskor" shows and switches starting at login, which
+    // never reaches bkt.ini; a refused switch leaves the mark as it stands,
+    // and without the system's support the item is not offered.
+    void start_at_login() {
+        MainFixture fx;
+        write(fx.ini(), "[a]\r\nFajl=/bin/a\r\n");
+        const QByteArray before = read(fx.ini());
+        bkt::Services services = fx.services();
+        fx.autostart->on = true;
+        Tmain w(std::move(services));
+        auto* item = part<QAction>(w, "pm_autostart");
+        QVERIFY(item->isVisible() && item->isEnabled() && item->isCheckable());
+        QVERIFY(item->isChecked());
+        item->trigger();
+        QCOMPARE(fx.autostart->asked, std::vector<bool>{false});
+        QVERIFY(!item->isChecked());
+        // Switched elsewhere: the menu shows it when it opens.
+        fx.autostart->on = true;
+        emit part<TPopupMenu>(w, "pm_tray")->aboutToShow();
+        QVERIFY(item->isChecked());
+        fx.autostart->fails = true;
+        item->trigger();
+        QVERIFY(item->isChecked());
+        // Cannot be told: shown, not switchable.
+        fx.autostart->on.reset();
+        emit part<TPopupMenu>(w, "pm_tray")->aboutToShow();
+        QVERIFY(!item->isEnabled());
+        QCOMPARE(read(fx.ini()), before);
+
+        MainFixture bare;
+        bkt::Services none = bare.services();
+        none.autostart.reset();
+        Tmain v(std::move(none));
+        QVERIFY(!part<QAction>(v, "pm_autostart")->isVisible());
     }
 
     void exit_writes_nothing_and_ends_the_program() {

@@ -62,6 +62,23 @@ struct FakeChannel : bkt::InstanceChannel {
     void post(const bkt::InstanceMessage& message) override { posted.push_back(message); }
 };
 
+// Starting at login, kept in memory; `fails` refuses every switch.
+struct FakeAutostart : bkt::Autostart {
+    std::optional<bool> on = false;
+    bool fails = false;
+    std::vector<bool> asked;
+    std::optional<bool> enabled() const override { return on; }
+    bool set(bool value, std::string& failure) override {
+        asked.push_back(value);
+        if (fails) {
+            failure = "refused";
+            return false;
+        }
+        on = value;
+        return true;
+    }
+};
+
 // A main window over fakes, its executable folder a scratch folder.
 struct MainFixture {
     QTemporaryDir dir;
@@ -69,6 +86,7 @@ struct MainFixture {
     FakeStarter* starter = nullptr;
     FakeHelp* help = nullptr;
     FakeChannel* channel = nullptr;
+    FakeAutostart* autostart = nullptr;
 
     std::string folder() const { return dir.path().toStdString() + "/"; }
     std::string ini() const { return folder() + "bkt.ini"; }
@@ -92,6 +110,9 @@ struct MainFixture {
         s.exe_dir = folder();
         s.settings_path = ini();
         s.starting_list = ini();
+        auto a = std::make_unique<FakeAutostart>();
+        autostart = a.get();
+        s.autostart = std::move(a);
         return s;
     }
 };

@@ -35,7 +35,7 @@ FIELDS = ["Program neve:", "Program elérési útja:", "Program parancssori para
 LINKS = ["bokarti@example.org", "https://www.example.org/bokarti/",
          "https://example.com/bokarti/", "https://example.net/bokarti/"]
 # Places in the tray menu, counted in Down presses (separators are skipped).
-MENU_PROGRAMS, MENU_ABOUT = 1, 7
+MENU_PROGRAMS, MENU_ABOUT = 1, 8
 
 faults = []
 

@@ -185,7 +185,7 @@ after=$(tail -n +4 "$work/app/bkt.ini" | od -An -tx1 | tr -d ' \n')
 [ "$after" = "$list_bytes" ] || fail "closing the list changed the list's bytes"
 
 # --- the about box
-menu_pick 7
+menu_pick 8
 wait_for 10 window_named 'Névjegy' || fail "the about box did not open"
 sleep 1
 shot about
@@ -239,13 +239,13 @@ wait_for 20 more_records_than "$before" || fail "--run-now started nothing"
 
 # --- "Súgó": bkt.html beside the exe at its topic, in the default browser
 # (Wine hands it to the browser its settings name: here a recorder)
-menu_pick 6
+menu_pick 7
 wait_for 20 test -s "$work/browser.txt" || fail "Súgó opened no browser"
 echo "wine_session: the browser was asked for $(cat "$work/browser.txt" 2>/dev/null)"
 grep -q 'bkt\.html#1000$' "$work/browser.txt" 2>/dev/null || fail "help opened not at #1000"
 
 # --- "Kilépés" ends it
-menu_pick 8
+menu_pick 9
 for _ in $(seq 200); do kill -0 "$first" 2>/dev/null || break; sleep 0.1; done
 kill -0 "$first" 2>/dev/null && fail "Kilépés did not end the program"
 
