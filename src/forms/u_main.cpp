@@ -474,7 +474,7 @@ void Tmain::singleinsAsked(bkt::InstanceVerb verb) {
             open_programs_on_request();
         else
             trayicon->show_balloon(QStringLiteral("Bokarti"), QStringLiteral("A Bokarti már fut."),
-                                   QSystemTrayIcon::Information, 4000);
+                                   QSystemTrayIcon::Information, 6000);
         break;
     }
 }
