@@ -38,7 +38,8 @@ stage "tests"
 cmake --preset asan
 cmake --build --preset asan -j "$jobs"
 stage "build (sanitizers)"
-ctest --preset asan -j "$jobs"
+# Benchmarks measure nothing under the sanitizers; the default build ran them.
+ctest --preset asan -j "$jobs" -LE '^bench$'
 stage "tests (sanitizers)"
 
 # The settings file's reader and save/load round trip under libFuzzer (40 s).
