@@ -200,7 +200,13 @@ void Tmain::ini_load() {
         qCInfo(bkt::lc_settings, "read %s: %d programs", from, run_prgs.count());
         break;
     case bkt::IniResult::Outcome::missing:
-        qCInfo(bkt::lc_settings, "no settings file yet at %s: default settings", from);
+        // Named by where it will be saved: an installed copy only reads the list beside it.
+        if (FSettings.path() == FSettings.read_from())
+            qCInfo(bkt::lc_settings, "no settings file yet at %s: default settings", from);
+        else
+            qCInfo(bkt::lc_settings,
+                   "no settings file yet at %s, nor a starting list at %s: default settings",
+                   FSettings.path().c_str(), from);
         break;
     default:
         qCInfo(bkt::lc_settings, "cannot read the settings (%s): default settings%s",

@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "app/application.h"
+#include "category_log.h"
 #include "fakes.h"
 #include "files.h"
 #include "form_parts.h"
@@ -168,6 +169,19 @@ private slots:
         none.autostart.reset();
         Tmain v(std::move(none));
         QVERIFY(!part<QAction>(v, "pm_autostart")->isVisible());
+    }
+
+    // An installed copy names the file it will save, not only the list it looked for.
+    void missing_settings_name_the_file_to_be_saved() {
+        MainFixture fx;
+        bkt::Services services = fx.services();
+        services.settings_path = fx.folder() + "config/bkt.ini";
+        CategoryLog log("bkt.settings");
+        Tmain w(std::move(services));
+        QCOMPARE(log.lines().size(), 1);
+        QVERIFY2(log.lines()[0].contains(QString::fromStdString(fx.folder() + "config/bkt.ini")) &&
+                     log.lines()[0].contains(QString::fromStdString(fx.ini())),
+                 qPrintable(log.lines()[0]));
     }
 
     void exit_writes_nothing_and_ends_the_program() {
