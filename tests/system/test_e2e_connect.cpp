@@ -57,6 +57,19 @@ class TestE2EConnect : public QObject {
         QVERIFY(FBkt.waitForStarted(30000));
     }
 
+    // The first one holds the channel, and its splash has gone.
+    void wait_until_running() {
+        QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(FBase.filePath("run") + "/singleins-QX_Only1Msg"),
+                                 60000);
+        QTest::qWait(4000);
+    }
+
+    // A second start as the first was made: same environment and folder.
+    void same_setting(QProcess& second) {
+        second.setProcessEnvironment(FBkt.processEnvironment());
+        second.setWorkingDirectory(FBase.path());
+    }
+
     // The two ticked entries with a file, in table order.
     void check_started(std::size_t from) {
         const auto r = records();
@@ -223,8 +236,7 @@ private slots:
         QTRY_COMPARE_WITH_TIMEOUT(records().size(), std::size_t(2), 60000);
 
         QProcess second;
-        second.setProcessEnvironment(FBkt.processEnvironment());
-        second.setWorkingDirectory(FBase.path());
+        same_setting(second);
         second.start(FApp + "/bkt", {});
         QVERIFY(second.waitForStarted(30000));
         QVERIFY(second.waitForFinished(60000));
@@ -251,13 +263,9 @@ private slots:
         QVERIFY(link.ready());
         QVERIFY(link.add_address("192.0.2.1", "192.0.2.2"));
         start_bkt(true);
-        // The first one holds the channel, and its splash has gone.
-        QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(FBase.filePath("run") + "/singleins-QX_Only1Msg"),
-                                 60000);
-        QTest::qWait(4000);
+        wait_until_running();
         QProcess second;
-        second.setProcessEnvironment(FBkt.processEnvironment());
-        second.setWorkingDirectory(FBase.path());
+        same_setting(second);
         // As slow to load as on a busy desktop: it reaches the channel only
         // after the first one has started the list.
         second.setChildProcessModifier([] { ::usleep(1500000); });
@@ -286,13 +294,10 @@ private slots:
         QVERIFY(link.ready());
         QVERIFY(link.add_address("192.0.2.1", "192.0.2.2"));
         start_bkt(true);
-        QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(FBase.filePath("run") + "/singleins-QX_Only1Msg"),
-                                 60000);
-        QTest::qWait(4000);
+        wait_until_running();
         QVERIFY(::kill(pid_t(FBkt.processId()), SIGSTOP) == 0);
         QProcess second;
-        second.setProcessEnvironment(FBkt.processEnvironment());
-        second.setWorkingDirectory(FBase.path());
+        same_setting(second);
         second.start(FApp + "/bkt", {});
         QVERIFY(second.waitForStarted(30000));
         QVERIFY(link.up());
