@@ -162,8 +162,12 @@ void TCoolTrayIcon::handle_activation(QSystemTrayIcon::ActivationReason reason) 
     } else if (double_click) {
         FLastTrigger.invalidate();
     }
+    // Later, not from here: a StatusNotifierItem host's click is a bus call
+    // that holds the item's connection until it returns, and a modal dialog
+    // would keep the old item listed beside the new one while it is open.
     if (double_click && menu_on && FPopupMenu->defaultAction())
-        FPopupMenu->defaultAction()->trigger();
+        QMetaObject::invokeMethod(FPopupMenu->defaultAction(), &QAction::trigger,
+                                  Qt::QueuedConnection);
     if (reason == QSystemTrayIcon::Context && menu_on &&
         (!FTray || FTray->contextMenu() != FPopupMenu))
         FPopupMenu->popup(QCursor::pos());

@@ -261,19 +261,24 @@ private slots:
         QSignalSpy about(part<QAction>(w, "pm_about"), &QAction::triggered);
         QObject::disconnect(part<QAction>(w, "pm_about"), nullptr, &w,
                             nullptr); // no modal box in this test
-        w.trayicon->handle_activation(QSystemTrayIcon::DoubleClick);
+        // The default item runs once the click's own handling has returned.
+        const auto activate = [&](QSystemTrayIcon::ActivationReason reason) {
+            w.trayicon->handle_activation(reason);
+            QCoreApplication::processEvents();
+        };
+        activate(QSystemTrayIcon::DoubleClick);
         QCOMPARE(about.count(), 0);
-        w.trayicon->handle_activation(QSystemTrayIcon::Context);
+        activate(QSystemTrayIcon::Context);
         QVERIFY(!part<TPopupMenu>(w, "pm_tray")->isVisible());
         part<TPopupMenu>(w, "pm_tray")->setAutoPopup(true);
-        w.trayicon->handle_activation(QSystemTrayIcon::DoubleClick);
+        activate(QSystemTrayIcon::DoubleClick);
         QCOMPARE(about.count(), 1);
         // Two activations in quick succession, as StatusNotifierItem hosts send them.
-        w.trayicon->handle_activation(QSystemTrayIcon::Trigger);
+        activate(QSystemTrayIcon::Trigger);
         QCOMPARE(about.count(), 1);
-        w.trayicon->handle_activation(QSystemTrayIcon::Trigger);
+        activate(QSystemTrayIcon::Trigger);
         QCOMPARE(about.count(), 2);
-        w.trayicon->handle_activation(QSystemTrayIcon::Context);
+        activate(QSystemTrayIcon::Context);
         QCOMPARE(about.count(), 2);
         QTRY_VERIFY(part<TPopupMenu>(w, "pm_tray")->isVisible());
         // Switching the menu off closes it.

@@ -16,6 +16,7 @@
 #include <QDBusObjectPath>
 #include <QDBusPendingCall>
 #include <QDBusVariant>
+#include <QDialog>
 #include <QElapsedTimer>
 #include <QMap>
 #include <QRegularExpression>
@@ -61,6 +62,30 @@ QString own_item() {
 
 bool registered() {
     return !own_item().isEmpty();
+}
+
+// How many items the watcher lists for this process: a host shows each one.
+int own_item_count() {
+    const QStringList items = bus_property(watcher, QStringLiteral("/StatusNotifierWatcher"),
+                                           watcher, QStringLiteral("RegisteredStatusNotifierItems"))
+                                  .toStringList();
+    QDBusConnection probe = QDBusConnection::connectToBus(QDBusConnection::SessionBus, "probe");
+    int count = 0;
+    for (const QString& item : items) {
+        const QString name = item.section(QLatin1Char('/'), 0, 0);
+        if (probe.interface()->servicePid(name).value() == uint(getpid())) ++count;
+    }
+    return count;
+}
+
+// A click on the item as a host sends it, without waiting for the answer.
+void host_activates(const QString& item) {
+    QDBusConnection probe = QDBusConnection::connectToBus(QDBusConnection::SessionBus, "probe");
+    QDBusMessage activate = QDBusMessage::createMethodCall(
+        item, QStringLiteral("/StatusNotifierItem"), QStringLiteral("org.kde.StatusNotifierItem"),
+        QStringLiteral("Activate"));
+    activate << 0 << 0;
+    probe.asyncCall(activate, 30000);
 }
 
 // The object path of the menu our registered item offers its host.
@@ -267,6 +292,44 @@ private slots:
                       {"--top", "--end", "--size", "32"});
         QTRY_VERIFY_WITH_TIMEOUT(registered(), 20000);
         QVERIFY(log.lines.contains("notification area found: StatusNotifierItem host"));
+    }
+
+    // A host's double-click opens a modal dialog, as the about box is opened:
+    // the host goes on listing one item, and gets the menu back afterwards.
+    void double_click_opens_a_dialog() {
+        need_programs({"status-notifier-watcher", "gtk-sni-tray-standalone"},
+                      "haskell-status-notifier-item-utils, haskell-gtk-sni-tray-utils");
+        Programs desktop;
+        desktop.start(QStringLiteral("status-notifier-watcher"));
+        desktop.start(QStringLiteral("gtk-sni-tray-standalone"),
+                      {"--top", "--end", "--size", "32"});
+        Fixture fx;
+        int items_while_open = -1;
+        QString menu_while_open;
+        QObject::connect(fx.about, &QAction::triggered, [&] {
+            QDialog box;
+            fx.menu.setAutoPopup(false);
+            QTimer::singleShot(0, &box, [&] {
+                // Long enough for a stale registration to show.
+                QTest::qWait(1500);
+                items_while_open = own_item_count();
+                menu_while_open = item_menu();
+                box.reject();
+            });
+            box.exec();
+            fx.menu.setAutoPopup(true);
+        });
+        fx.tray.show();
+        QTRY_VERIFY_WITH_TIMEOUT(registered(), 10000);
+
+        const QString item = own_item();
+        host_activates(item);
+        host_activates(item);
+        QTRY_COMPARE_WITH_TIMEOUT(fx.defaults, 1, 10000);
+        QCOMPARE(items_while_open, 1);
+        QCOMPARE(menu_while_open, QStringLiteral("/NO_DBUSMENU"));
+        QTRY_VERIFY_WITH_TIMEOUT(item_menu() == "/MenuBar", 10000);
+        QCOMPARE(own_item_count(), 1);
     }
 
     void late_xembed_tray() {
