@@ -8,6 +8,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QCursor>
+#include <QIconEngine>
 #include <QStyleHints>
 #include <optional>
 
@@ -18,18 +19,39 @@ namespace {
 // whether a StatusNotifierItem host is registered at that moment.
 std::optional<bool> qt_tray_backend_is_sni;
 
-// The sizes panels draw their icons at.
-constexpr int tray_sizes[] = {16, 22, 24, 32};
+// An icon as a tray gets it. A StatusNotifierItem host is sent every size the
+// icon names, on each animation step, so it names the fewest Qt accepts: one
+// up to 22 pixels and one up to 64, the larger for the screen's ratio.
+// Anything else asks for the size it docks at, and only that one is drawn.
+class TrayIconEngine : public QIconEngine {
+public:
+    explicit TrayIconEngine(QIcon source) : FSource(std::move(source)) {}
+
+    QIconEngine* clone() const override { return new TrayIconEngine(FSource); }
+    QString key() const override { return QStringLiteral("bkt-tray"); }
+
+    QList<QSize> availableSizes(QIcon::Mode, QIcon::State) override {
+        const qreal ratio = qApp ? qApp->devicePixelRatio() : 1.0;
+        const int large = qMin(64, qRound(32 * ratio));
+        return {QSize(22, 22), QSize(large, large)};
+    }
+    QSize actualSize(const QSize& size, QIcon::Mode mode, QIcon::State state) override {
+        return FSource.actualSize(size, mode, state);
+    }
+    QPixmap pixmap(const QSize& size, QIcon::Mode mode, QIcon::State state) override {
+        return FSource.pixmap(size, 1.0, mode, state);
+    }
+    void paint(QPainter* painter, const QRect& rect, QIcon::Mode mode,
+               QIcon::State state) override {
+        FSource.paint(painter, rect, Qt::AlignCenter, mode, state);
+    }
+
+private:
+    QIcon FSource;
+};
 
 QIcon tray_sized(const QIcon& icon) {
-    if (icon.isNull()) return icon;
-    const qreal ratio = qApp ? qApp->devicePixelRatio() : 1.0;
-    QIcon sized;
-    for (int size : tray_sizes) {
-        const int pixels = qRound(size * ratio);
-        sized.addPixmap(icon.pixmap(QSize(pixels, pixels), 1.0));
-    }
-    return sized;
+    return icon.isNull() ? icon : QIcon(new TrayIconEngine(icon));
 }
 
 } // namespace

@@ -20,7 +20,7 @@ void install_qt_translation(QTranslator& texts) {
 void set_up_application(QTranslator& qt_texts) {
     QApplication::setApplicationName(QStringLiteral("Bokarti"));
     // No display name: Qt would append it to every window title.
-    QApplication::setWindowIcon(radar_icon(0));
+    QApplication::setWindowIcon(radar_window_icon());
     install_qt_translation(qt_texts);
     QApplication::setDesktopFileName(QStringLiteral("bkt"));
     // Only the main window ends the program.

@@ -44,7 +44,10 @@ QImage radar_image(int frame, int size) {
     p.drawEllipse(centre, radius * 0.92, radius * 0.92);
     p.setPen(QPen(QColor(140, 255, 140), qMax<qreal>(1.2, s / 12), Qt::SolidLine, Qt::RoundCap));
     p.drawLine(centre, tip);
-    return image;
+    p.end();
+    // A painted image keeps its paint engine and stroker buffers for good;
+    // a copy has the pixels only.
+    return image.copy();
 }
 
 QPixmap logo_picture(int frame, int size, const QColor& background, qreal device_pixel_ratio) {
@@ -61,17 +64,19 @@ QPixmap logo_picture(int frame, int size, const QColor& background, qreal device
 namespace {
 
 // One frame, drawn at the size a tray or a window asks for when it first asks:
-// a docked icon keeps only the few small pictures it shows.
+// a docked icon keeps only the few small pictures it shows. The window icon
+// keeps none, as the window system holds its own copy.
 class RadarIconEngine : public QIconEngine {
 public:
-    explicit RadarIconEngine(int frame) : FFrame(frame) {}
+    RadarIconEngine(int frame, QList<int> sides, bool keep)
+        : FFrame(frame), FSides(std::move(sides)), FKeep(keep) {}
 
-    QIconEngine* clone() const override { return new RadarIconEngine(FFrame); }
+    QIconEngine* clone() const override { return new RadarIconEngine(FFrame, FSides, FKeep); }
     QString key() const override { return QStringLiteral("bkt-radar"); }
 
     QList<QSize> availableSizes(QIcon::Mode, QIcon::State) override {
         QList<QSize> sizes;
-        for (int side : {16, 22, 24, 32, 48, 64, 128})
+        for (int side : FSides)
             sizes.append(QSize(side, side));
         return sizes;
     }
@@ -84,6 +89,7 @@ public:
     QPixmap pixmap(const QSize& size, QIcon::Mode mode, QIcon::State) override {
         const int side = qMin(size.width(), size.height());
         if (side <= 0) return QPixmap();
+        if (!FKeep) return styled_for_mode(mode, QPixmap::fromImage(radar_image(FFrame, side)));
         auto kept = FPixmaps.find(side);
         if (kept == FPixmaps.end()) {
             if (FPixmaps.size() >= 8) FPixmaps.clear(); // a caller asking for ever new sizes
@@ -101,13 +107,20 @@ public:
 
 private:
     int FFrame;
+    QList<int> FSides;
+    bool FKeep;
     QMap<int, QPixmap> FPixmaps;
 };
 
 } // namespace
 
 QIcon radar_icon(int frame) {
-    return QIcon(new RadarIconEngine(frame));
+    return QIcon(new RadarIconEngine(frame, {16, 22, 24, 32, 48, 64, 128}, true));
+}
+
+QIcon radar_window_icon() {
+    // Larger ones a window system scales from these.
+    return QIcon(new RadarIconEngine(0, {16, 24, 32, 48, 64}, false));
 }
 
 QList<QIcon> radar_icons() {

@@ -20,6 +20,8 @@ QPixmap logo_picture(int frame, int size, const QColor& background, qreal device
 // One frame, drawn at each size a tray or a window asks for, once.
 QIcon radar_icon(int frame);
 QList<QIcon> radar_icons();
+// Frame 0 for the windows, drawn whenever asked and kept by no one here.
+QIcon radar_window_icon();
 // The splash picture: the radar beside "Bokarti" and the version.
 QImage splash_image();
 // The same picture, drawn when the program was built.

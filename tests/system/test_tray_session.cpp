@@ -231,8 +231,9 @@ private slots:
         QVERIFY(log.lines.contains("notification area found: StatusNotifierItem host"));
         // The host draws the menu, so it has it from the start.
         QCOMPARE(fx.tray.system_tray_icon()->contextMenu(), &fx.menu);
-        // Each animation step hands over only the sizes a tray draws.
-        QCOMPARE(item_picture_sizes(), QList<int>({16, 22, 24, 32}));
+        // Each animation step hands over one small size and one larger.
+        const int large = qMin(64, qRound(32 * qApp->devicePixelRatio()));
+        QCOMPARE(item_picture_sizes(), QList<int>({22, large}));
 
         // A dialog opens: the item keeps no menu at all, so the host has none to
         // show, nor to pop up once the dialog has closed.
