@@ -65,6 +65,14 @@ TSingleInstance::TSingleInstance(QObject* owner, std::unique_ptr<bkt::InstanceCh
 
 TSingleInstance::~TSingleInstance() = default;
 
+void TSingleInstance::tend_by(QTimer* timer) {
+    if (!FWindowHandle || !timer) return;
+    FWindowHandle->tended_by_owner();
+    connect(timer, &QTimer::timeout, this, [this] {
+        if (FWindowHandle) FWindowHandle->tend();
+    });
+}
+
 void TSingleInstance::Loaded() {
     // Qt has no form designer that runs live components, so there is no
     // design mode in which the guard would have to stay idle.

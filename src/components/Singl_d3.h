@@ -9,6 +9,7 @@
 #include <QObject>
 #include <QPointer>
 #include <QString>
+#include <QTimer>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -64,6 +65,9 @@ public:
     // Before this instance ends: newer instances whose announcements have
     // arrived but were not read yet are answered, so none of them runs on.
     void answer_waiting();
+    // The channel's checks ride on `timer` (about once a second) instead of a
+    // timer of its own.
+    void tend_by(QTimer* timer);
     bool newer() const { return FNewer; }
     // A newer instance still connected to the older one, or trying to reach
     // it: that one may be stopped or slow, and may yet answer.

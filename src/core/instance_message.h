@@ -131,6 +131,13 @@ public:
     // An instance that joined: true while it is connected to the older one, or
     // still trying to reach it, and so may yet be told to end.
     virtual bool waiting_for_older() const { return false; }
+    // Checks that the channel is still this instance's: its lock and socket in
+    // place, or a channel left free taken. After tended_by_owner() the owner
+    // calls tend() about once a second from a timer it has anyway, so the
+    // program wakes once a second at rest; until then the channel keeps a
+    // timer of its own where it needs one.
+    virtual void tended_by_owner() {}
+    virtual void tend() {}
     // Called when an instance that joined stands alone: it holds the channel
     // now, or has given up reaching the older one.
     void on_alone(std::function<void()> alone) { FAlone = std::move(alone); }

@@ -44,6 +44,8 @@ Tmain::Tmain(bkt::Services services, QWidget* parent)
 
     inetdet = new TNXInternetDetect(this, FServices.source.get());
     inetdet->setObjectName(QStringLiteral("inetdet"));
+    // One wake-up a second at rest: the guard's checks ride on the poll.
+    singleins->tend_by(inetdet->pollTimer());
     if (FServices.starter) FServices.starter->set_events(&FJournal);
     connect(&FJournal, &bkt::EventJournal::added, this, &Tmain::event_added);
     inetdet->OnConnect = [this](QObject* sender) {

@@ -91,7 +91,7 @@ LinuxInstanceChannel::LinuxInstanceChannel(QString folder) : FFolder(std::move(f
     FRetry.setInterval(retry_interval_ms);
     connect(&FRetry, &QTimer::timeout, this, &LinuxInstanceChannel::join);
     FTend.setInterval(tend_interval_ms);
-    connect(&FTend, &QTimer::timeout, this, &LinuxInstanceChannel::tend);
+    connect(&FTend, &QTimer::timeout, this, &LinuxInstanceChannel::tend_now);
     FSilent.setSingleShot(true);
     connect(&FSilent, &QTimer::timeout, this, &LinuxInstanceChannel::drop_silent);
     FSince.start();
@@ -201,7 +201,7 @@ void LinuxInstanceChannel::hold() {
     FGaveUp = false;
     close_older();
     listen();
-    FTend.start();
+    start_tending();
     report_alone();
 }
 
@@ -238,11 +238,25 @@ void LinuxInstanceChannel::give_up_joining() {
     close_older();
     qCInfo(lc_instance, "The instance holding %ls does not answer; this one runs on without it",
            qUtf16Printable(FPath));
-    FTend.start();
+    start_tending();
     report_alone();
 }
 
+void LinuxInstanceChannel::start_tending() {
+    FTending = true;
+    if (!FOwnerTends) FTend.start();
+}
+
+void LinuxInstanceChannel::tended_by_owner() {
+    FOwnerTends = true;
+    FTend.stop();
+}
+
 void LinuxInstanceChannel::tend() {
+    if (FTending) tend_now();
+}
+
+void LinuxInstanceChannel::tend_now() {
     if (!holds_channel()) {
         if (take_lock()) {
             qCDebug(lc_instance, "The channel %ls was free; holding it now",

@@ -46,6 +46,8 @@ public:
     bool waiting_for_older() const override;
     void reply(const InstanceMessage& message) override;
     bool carries_status() const override { return true; }
+    void tended_by_owner() override;
+    void tend() override;
 
     bool holds_channel() const { return FLockFd >= 0; }
     bool listening() const { return FListenFd >= 0; }
@@ -73,7 +75,8 @@ private:
     void older_lost();
     void close_older();
     void give_up_joining();
-    void tend();
+    void start_tending();
+    void tend_now();
     void listen();
     void stop_listening();
     void accept_newer();
@@ -110,8 +113,10 @@ private:
     QElapsedTimer FUnreached;         // runs while the older instance cannot be reached
     bool FGaveUp = false;             // then only the lock is watched
 
-    QTimer FRetry; // reaching the older instance again
-    QTimer FTend;  // once a second: the lock and socket while holding, else the lock
+    QTimer FRetry;            // reaching the older instance again
+    QTimer FTend;             // once a second: the lock and socket while holding, else the lock
+    bool FTending = false;    // once holding or on its own
+    bool FOwnerTends = false; // the owner's timer calls tend() instead of FTend
 };
 
 } // namespace bkt

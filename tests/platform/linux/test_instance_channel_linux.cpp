@@ -239,6 +239,23 @@ private slots:
         QVERIFY(newcomer_heard(dir, heard, 12));
     }
 
+    // Tended by its owner's timer, the holder keeps none of its own: it mends
+    // a removed socket when the owner's tick comes, and not before.
+    void tended_by_the_owner() {
+        QTemporaryDir dir;
+        LinuxInstanceChannel holder(dir.path());
+        holder.tended_by_owner();
+        Heard heard;
+        QVERIFY(!holder.open(name, heard.receiver()));
+        QVERIFY(QFile::remove(holder.socket_path()));
+        QTest::qWait(1500);
+        QVERIFY(!QFile::exists(holder.socket_path()));
+        QTest::ignoreMessage(QtInfoMsg, QRegularExpression("listening on it again"));
+        holder.tend();
+        QVERIFY(QFile::exists(holder.socket_path()));
+        QVERIFY(newcomer_heard(dir, heard, 12));
+    }
+
     // Should another instance lock the new file first, that one holds the
     // channel and the former holder stands aside until it is free again,
     // sending the newcomers it kept on to try again.
