@@ -307,7 +307,7 @@ private slots:
             close_all_boxes();
         });
         w.trayicon->handle_activation(QSystemTrayIcon::DoubleClick);
-        QVERIFY(opened);
+        QTRY_VERIFY(opened);
         QCOMPARE(about.count(), 2);
         QVERIFY(part<TPopupMenu>(w, "pm_tray")->AutoPopup());
     }
