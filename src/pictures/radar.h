@@ -22,6 +22,9 @@ QIcon radar_icon(int frame);
 QList<QIcon> radar_icons();
 // Frame 0 for the windows, drawn whenever asked and kept by no one here.
 QIcon radar_window_icon();
+// The same frame, as drawn when the program was built where it was drawn at
+// that size, else drawn now.
+QImage radar_frame(int frame, int size);
 // The splash picture: the radar beside "Bokarti" and the version.
 QImage splash_image();
 // The same picture, drawn when the program was built.

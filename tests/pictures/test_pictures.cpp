@@ -2,6 +2,7 @@
 // The program's pictures: tray frames drawn at the size asked for, the
 // splash picture drawn at build time, and the button pictures and tick boxes
 // drawn for the device pixel ratio.
+#include "pictures/built_pictures.h"
 #include "pictures/button_pictures.h"
 #include "pictures/radar.h"
 
@@ -120,6 +121,33 @@ private slots:
         const QImage built = bkt::splash_picture();
         QCOMPARE(built.size(), QSize(225, 75));
         QCOMPARE(built, bkt::splash_image().convertToFormat(built.format()));
+    }
+
+    // The frames kept from the build are the ones the drawing code gives; a
+    // kept picture whose bytes do not unpack to its size gives none.
+    void built_frames_are_the_drawn_ones() {
+        QVERIFY(bkt::built_frame_count > 0);
+        for (int i = 0; i < bkt::built_frame_count; ++i) {
+            const bkt::BuiltPicture& built = bkt::built_frames[i];
+            QCOMPARE(bkt::radar_frame(built.frame, built.width),
+                     bkt::radar_image(built.frame, built.width));
+        }
+        bkt::BuiltPicture cut = bkt::built_frames[0];
+        cut.length /= 2;
+        QVERIFY(bkt::unpack(cut).isNull());
+        bkt::BuiltPicture wider = bkt::built_frames[0];
+        wider.width += 1;
+        QVERIFY(bkt::unpack(wider).isNull());
+        // The window icon offers only kept sizes, and draws any other asked.
+        const QIcon window = bkt::radar_window_icon();
+        for (const QSize& size : window.availableSizes())
+            QCOMPARE(window.pixmap(size, 1.0).toImage().convertToFormat(
+                         QImage::Format_ARGB32_Premultiplied),
+                     bkt::radar_image(0, size.width()));
+        QCOMPARE(window.pixmap(QSize(100, 100), 1.0)
+                     .toImage()
+                     .convertToFormat(QImage::Format_ARGB32_Premultiplied),
+                 bkt::radar_image(0, 100));
     }
 
     void frame_is_drawn_at_the_size_asked_data() {
