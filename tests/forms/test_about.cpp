@@ -300,13 +300,14 @@ private slots:
         QCOMPARE(triggered_while_open, 0);
         QVERIFY(part<TPopupMenu>(w, "pm_tray")->AutoPopup());
 
-        // Afterwards a double-click opens the box again, as "Névjegy" does.
+        // Afterwards a double-click opens the box again, as "Névjegy" does,
+        // once the click's own handling has returned.
         bool opened = false;
+        w.trayicon->handle_activation(QSystemTrayIcon::DoubleClick);
         when_open([&](Tabout* box) {
             opened = box != nullptr;
             close_all_boxes();
         });
-        w.trayicon->handle_activation(QSystemTrayIcon::DoubleClick);
         QTRY_VERIFY(opened);
         QCOMPARE(about.count(), 2);
         QVERIFY(part<TPopupMenu>(w, "pm_tray")->AutoPopup());
