@@ -1,9 +1,78 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "log.h"
 
+#include <QDateTime>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QMutex>
 #include <algorithm>
 
 namespace bkt {
+
+namespace {
+
+struct LogFile {
+    QMutex lock;
+    QFile file;
+    qint64 cap = log_file_cap;
+    QtMessageHandler next = nullptr;
+};
+
+LogFile& log_file() {
+    static LogFile* sink = new LogFile; // outlives every static that may still log
+    return *sink;
+}
+
+void write_to_log_file(QtMsgType type, const QMessageLogContext& context, const QString& message) {
+    LogFile& sink = log_file();
+    {
+        const QMutexLocker held(&sink.lock);
+        const QByteArray line =
+            (QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss ")) +
+             qFormatLogMessage(type, context, message) + QStringLiteral("\r\n"))
+                .toUtf8();
+        QFile& file = sink.file;
+        if (file.isOpen() && file.size() > 0 && file.size() + line.size() > sink.cap) {
+            const QString path = file.fileName();
+            file.close();
+            const QString older = older_log_file(path);
+            QFile::remove(older);
+            QFile::rename(path, older);
+            file.setFileName(path);
+            if (!file.open(QIODevice::WriteOnly | QIODevice::Append)) file.setFileName(path);
+        }
+        if (file.isOpen()) {
+            file.write(line);
+            file.flush();
+        }
+    }
+    if (sink.next) sink.next(type, context, message);
+}
+
+} // namespace
+
+void log_to_file(const QString& path, qint64 cap) {
+    LogFile& sink = log_file();
+    {
+        const QMutexLocker held(&sink.lock);
+        sink.cap = cap;
+        sink.file.close();
+        sink.file.setFileName(path);
+        QDir().mkpath(QFileInfo(path).absolutePath());
+        (void)sink.file.open(QIODevice::WriteOnly | QIODevice::Append);
+    }
+    if (!sink.next) {
+        const QtMessageHandler previous = qInstallMessageHandler(write_to_log_file);
+        log_file().next = previous;
+    }
+}
+
+QString older_log_file(const QString& path) {
+    QString older = path;
+    if (older.endsWith(QStringLiteral(".log"))) older.chop(4);
+    return older + QStringLiteral(".old.log");
+}
 Q_LOGGING_CATEGORY(lc_detector, "bkt.detector", QtInfoMsg)
 Q_LOGGING_CATEGORY(lc_launch, "bkt.launch", QtInfoMsg)
 Q_LOGGING_CATEGORY(lc_settings, "bkt.settings", QtInfoMsg)
