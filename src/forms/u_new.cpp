@@ -205,6 +205,8 @@ QFileDialog* Tnew::file_dialog() {
     auto* executables = new ExecutableFilter(odlg);
     odlg->setProxyModel(executables);
 #ifdef Q_OS_WIN
+    // Shortcuts are "system" entries to Qt, left out unless asked for.
+    odlg->setFilter(odlg->filter() | QDir::System);
     // After the dialog has set the patterns it read from the text.
     auto* files = odlg->findChild<QFileSystemModel*>();
     auto use_patterns = [files](const QString& filter) {

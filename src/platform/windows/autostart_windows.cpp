@@ -20,7 +20,7 @@ LSTATUS read_value(const QString& key, DWORD types, std::optional<QByteArray>& b
     DWORD size = 0;
     LSTATUS status =
         RegGetValueW(HKEY_CURRENT_USER, wide(key), value_name, types, nullptr, nullptr, &size);
-    if (status == ERROR_FILE_NOT_FOUND) return ERROR_SUCCESS;
+    if (status == ERROR_FILE_NOT_FOUND || status == ERROR_PATH_NOT_FOUND) return ERROR_SUCCESS;
     for (int attempt = 0; status == ERROR_SUCCESS || status == ERROR_MORE_DATA; ++attempt) {
         QByteArray data(qsizetype(size), '\0');
         status = RegGetValueW(HKEY_CURRENT_USER, wide(key), value_name, types, nullptr, data.data(),
@@ -30,7 +30,7 @@ LSTATUS read_value(const QString& key, DWORD types, std::optional<QByteArray>& b
             bytes = data;
             return status;
         }
-        if (status == ERROR_FILE_NOT_FOUND) return ERROR_SUCCESS;
+        if (status == ERROR_FILE_NOT_FOUND || status == ERROR_PATH_NOT_FOUND) return ERROR_SUCCESS;
         if (attempt == 3) break;
     }
     return status;
@@ -38,7 +38,7 @@ LSTATUS read_value(const QString& key, DWORD types, std::optional<QByteArray>& b
 
 std::optional<QString> run_value(const QString& key, LSTATUS& status) {
     std::optional<QByteArray> bytes;
-    status = read_value(key, RRF_RT_REG_SZ | RRF_RT_REG_EXPAND_SZ, bytes);
+    status = read_value(key, RRF_RT_REG_SZ | RRF_RT_REG_EXPAND_SZ | RRF_NOEXPAND, bytes);
     if (!bytes) return std::nullopt;
     QString text = QString::fromWCharArray(reinterpret_cast<const wchar_t*>(bytes->constData()),
                                            bytes->size() / qsizetype(sizeof(wchar_t)));
@@ -102,7 +102,8 @@ bool WindowsAutostart::follow_move() {
     const std::optional<QString> value = run_value(FRunKey, status);
     if (!value) return false;
     const std::string named = run_value_program(value->toStdString());
-    if (named.empty()) return false;
+    // A path through the environment is the user's own; it is left as written.
+    if (named.empty() || named.find('%') != std::string::npos) return false;
     const QString program = QString::fromStdString(named);
     if (program.compare(FProgram, Qt::CaseInsensitive) == 0 || QFileInfo::exists(program))
         return false;

@@ -32,7 +32,7 @@ private slots:
         constexpr qint64 cap = 4096;
         bkt::log_to_file(path, cap);
         for (int i = 0; i < 300; ++i)
-            qCInfo(bkt::lc_launch, "started \"C:\\\\Programok\\\\Levelező.exe\" line %d", i);
+            qCInfo(bkt::lc_launch, "started \"C:\\Programok\\Levelező.exe\" line %d", i);
         qCDebug(bkt::lc_launch, "debug detail is off");
 
         const QString older = bkt::older_log_file(path);
@@ -52,10 +52,12 @@ private slots:
             const QRegularExpressionMatch m = line.match(text);
             return m.hasMatch() ? m.captured(1).toInt() : -1;
         };
-        QCOMPARE(number(now.last()), 299);
+        QVERIFY2(number(now.last()) == 299, qPrintable(now.last()));
         QCOMPARE(number(now.first()), number(before.last()) + 1);
         for (const QString& text : before + now)
             QVERIFY2(number(text) >= 0, qPrintable(text));
+        bkt::log_to_file(QString()); // lets go of the file, so the folder can go
+
     }
 };
 
