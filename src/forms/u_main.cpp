@@ -159,6 +159,7 @@ void Tmain::pm_logClick() {
         return;
     }
     auto* window = new Tlog(FJournal, FNotify);
+    window->set_log_file(QString::fromStdString(FServices.log_path));
     window->setAttribute(Qt::WA_DeleteOnClose);
     connect(window, &Tlog::help_requested, this, &Tmain::pm_helpClick);
     connect(window, &Tlog::notify_changed, this, &Tmain::set_notify_failures);

@@ -104,7 +104,8 @@ private slots:
 
         const QString other = QDir::toNativeSeparators(QDir::tempPath()) +
                               QStringLiteral("\\bkt-other-%1.exe").arg(GetCurrentProcessId());
-        const QString copy = QDir::tempPath() + QStringLiteral("/bkt-copy-%1").arg(GetCurrentProcessId());
+        const QString copy =
+            QDir::tempPath() + QStringLiteral("/bkt-copy-%1").arg(GetCurrentProcessId());
         QVERIFY(QDir().mkpath(copy));
         QFile exe(copy + QStringLiteral("/bkt.exe"));
         QVERIFY(exe.open(QIODevice::WriteOnly));

@@ -57,7 +57,6 @@ private slots:
         for (const QString& text : before + now)
             QVERIFY2(number(text) >= 0, qPrintable(text));
         bkt::log_to_file(QString()); // lets go of the file, so the folder can go
-
     }
 };
 
