@@ -5,7 +5,8 @@
 #   makensis -DVERSION=1.01 -DVERSION_QUAD=1.1.0.0 -DEXE=... -DHELP=... -DLICENSE=...
 #            -DICON=... -DOUTFILE=... bkt.nsi
 # Silent: setup.exe /S [/AUTOSTART] [/D=folder]; uninstall.exe /S.
-Unicode true
+# A 64-bit installer for the 64-bit program: it runs where bkt.exe does.
+Target amd64-unicode
 SetCompressor /SOLID lzma
 RequestExecutionLevel user
 ManifestDPIAware true

@@ -10,7 +10,7 @@
 # silent uninstall leaves nothing but the user's settings.
 #   wine_install.sh SETUP.exe ZIP
 set -uo pipefail
-setup=$1 zip=$2
+setup=$(realpath "$1") zip=$(realpath "$2")
 here=$(cd "$(dirname "$0")" && pwd)
 if [ "$(locale charmap 2>/dev/null)" != UTF-8 ]; then export LC_ALL=C.UTF-8; fi
 command -v wine >/dev/null || { echo "wine_install: skipped: wine is not installed"; exit 77; }
@@ -23,7 +23,7 @@ work=$(mktemp -d)
 chmod 755 "$work"
 as_user() {
   setpriv --reuid="$uid" --regid="$gid" --clear-groups \
-    env HOME="$work/home" WINEPREFIX="$work/prefix" WINEDEBUG=-all \
+    env HOME="$work/home" WINEPREFIX="$work/home/prefix" WINEDEBUG=-all \
     WINEDLLOVERRIDES="mscoree,mshtml=" "$@"
 }
 cleanup() {
@@ -48,7 +48,7 @@ if ! as_user wine wineboot -i >"$work/boot.log" 2>&1; then
 fi
 as_user wine reg add 'HKCU\Software\Wine\Drivers' /v Graphics /d null /f >/dev/null 2>&1
 as_user wineserver -w
-users=$work/prefix/drive_c/users/$user
+users=$work/home/prefix/drive_c/users/$user
 local_programs=$users/AppData/Local/Programs/Bokarti
 roaming=$users/AppData/Roaming/Bokarti
 menu=$users/AppData/Roaming/Microsoft/Windows/Start\ Menu/Programs/Bokarti.lnk
@@ -57,7 +57,7 @@ run_key='HKCU\Software\Microsoft\Windows\CurrentVersion\Run'
 uninstall_key='HKCU\Software\Microsoft\Windows\CurrentVersion\Uninstall\Bokarti'
 
 # --- install, silently, with the start at login
-as_user wine "$(as_user winepath -w "$work/setup.exe")" /S /AUTOSTART || fail "the installer ended with $?"
+as_user wine "$work/setup.exe" /S /AUTOSTART || fail "the installer ended with $?"
 as_user wineserver -w
 for file in bkt.exe bkt.html LICENSE.txt uninstall.exe; do
   [ -f "$local_programs/$file" ] || fail "not installed: $file"
@@ -83,7 +83,7 @@ wait_for 20 bash -c "! kill -0 $starter 2>/dev/null" || fail "the program did no
   fail "the installed copy wrote into its program folder"
 
 # --- a copy where the user cannot write: the list beside it is the starting list
-readonly_dir=$work/prefix/drive_c/Program\ Files/Bokarti
+readonly_dir=$work/home/prefix/drive_c/Program\ Files/Bokarti
 mkdir -p "$readonly_dir"
 (cd "$readonly_dir" && cmake -E tar xf "$zip") || fail "cannot unzip $zip"
 printf 'Csatlakozaskor kilepes=0\r\n\r\n[Kezdő]\r\nFajl=C:\\windows\\notepad.exe\r\n' >"$readonly_dir/bkt.ini"
