@@ -38,9 +38,12 @@ void write_to_log_file(QtMsgType type, const QMessageLogContext& context, const 
             file.close();
             const QString older = older_log_file(path);
             QFile::remove(older);
-            QFile::rename(path, older);
+            // Where the older file cannot be made, the lines before are dropped:
+            // the cap holds either way.
+            const bool moved = QFile::rename(path, older);
             file.setFileName(path);
-            if (!file.open(QIODevice::WriteOnly | QIODevice::Append)) file.setFileName(path);
+            (void)file.open(QIODevice::WriteOnly |
+                            (moved ? QIODevice::Append : QIODevice::Truncate));
         }
         if (file.isOpen()) {
             file.write(line);

@@ -25,7 +25,7 @@ inline constexpr qint64 log_file_cap = 256 * 1024;
 // in UTF-8: where a windowed program's lines reach no console or session log.
 // Once it would grow past `cap`, it becomes the older file (bkt.old.log
 // beside it, replacing the one before) and a new one begins. A file that
-// cannot be written costs only its lines.
+// cannot be written costs only its lines; an empty `path` ends the writing.
 void log_to_file(const QString& path, qint64 cap = log_file_cap);
 // The older file of `path`.
 QString older_log_file(const QString& path);

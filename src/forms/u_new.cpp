@@ -60,14 +60,17 @@ public:
 protected:
     bool filterAcceptsRow(int row, const QModelIndex& parent) const override {
 #ifdef Q_OS_WIN
+        Q_UNUSED(row);
+        Q_UNUSED(parent);
         return true;
-#endif
+#else
         if (!FExecutablesOnly) return true;
         auto* model = qobject_cast<QFileSystemModel*>(sourceModel());
         if (!model) return true;
         const QModelIndex item = model->index(row, 0, parent);
         if (model->isDir(item)) return true;
         return model->fileInfo(item).isExecutable();
+#endif
     }
 
 private:

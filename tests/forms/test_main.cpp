@@ -143,11 +143,12 @@ private slots:
     // more, and after a save that worked a new failure is told again.
     void a_lost_option_is_told_once() {
         MainFixture fx;
-        write(fx.folder() + "blocked", "a file where the folder should be");
         bkt::Services services = fx.services();
         services.settings_path = fx.folder() + "blocked/bkt.ini";
         services.tell_failed_saves = true;
         Tmain w(std::move(services));
+        // After the start, which found no file there yet: a file where its folder should be.
+        write(fx.folder() + "blocked", "a file where the folder should be");
         auto boxes = [] {
             int n = 0;
             for (QWidget* top : QApplication::topLevelWidgets())
@@ -178,10 +179,10 @@ private slots:
 
         // Where the session's log is the place for it, nothing shows.
         MainFixture quiet;
-        write(quiet.folder() + "blocked", "x");
         bkt::Services silent = quiet.services();
         silent.settings_path = quiet.folder() + "blocked/bkt.ini";
         Tmain v(std::move(silent));
+        write(quiet.folder() + "blocked", "x");
         const int before = boxes();
         part<QAction>(v, "pm_exit_on_connect")->trigger();
         QCOMPARE(boxes(), before);
