@@ -24,9 +24,22 @@ LogFile& log_file() {
     return *sink;
 }
 
+// Set while this thread works on the file: a warning Qt logs meanwhile (a
+// file it cannot open, say) goes on to the next handler only, instead of
+// waiting for the lock this thread holds.
+thread_local bool in_log_file = false;
+
+struct InLogFile {
+    InLogFile() { in_log_file = true; }
+    ~InLogFile() { in_log_file = false; }
+    InLogFile(const InLogFile&) = delete;
+    InLogFile& operator=(const InLogFile&) = delete;
+};
+
 void write_to_log_file(QtMsgType type, const QMessageLogContext& context, const QString& message) {
     LogFile& sink = log_file();
-    {
+    if (!in_log_file) {
+        const InLogFile busy;
         const QMutexLocker held(&sink.lock);
         const QByteArray line =
             (QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss ")) +
@@ -58,12 +71,15 @@ void write_to_log_file(QtMsgType type, const QMessageLogContext& context, const 
 void log_to_file(const QString& path, qint64 cap) {
     LogFile& sink = log_file();
     {
+        const InLogFile busy;
         const QMutexLocker held(&sink.lock);
         sink.cap = cap;
         sink.file.close();
         sink.file.setFileName(path);
-        QDir().mkpath(QFileInfo(path).absolutePath());
-        (void)sink.file.open(QIODevice::WriteOnly | QIODevice::Append);
+        if (!path.isEmpty()) {
+            QDir().mkpath(QFileInfo(path).absolutePath());
+            (void)sink.file.open(QIODevice::WriteOnly | QIODevice::Append);
+        }
     }
     if (!sink.next) {
         const QtMessageHandler previous = qInstallMessageHandler(write_to_log_file);

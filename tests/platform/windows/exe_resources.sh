@@ -6,7 +6,8 @@
 # information, and the manifest; the installer a 64-bit program with its own
 # version information.
 #   exe_resources.sh BKT.exe SETUP.exe ICON_PNG_DIR VERSION
-set -uo pipefail
+# No pipefail: a grep that has its answer may end before what feeds it.
+set -u
 exe=$1 setup=$2 pngs=$3 version=$4
 for tool in wrestool icotool x86_64-w64-mingw32-objdump python3; do
   command -v "$tool" >/dev/null || { echo "exe_resources: skipped: no $tool"; exit 77; }
