@@ -22,7 +22,7 @@ test_packages=(
   wine wine64 imagemagick ccache
 )
 # Debian's qt6-base source, cross-built with mingw-w64 and the host's Qt tools.
-windows_packages=(g++-mingw-w64-x86-64-posix qt6-base-dev-tools perl dpkg-dev)
+windows_packages=(g++-mingw-w64-x86-64-posix qt6-base-dev-tools perl dpkg-dev icoutils nsis)
 case "${1:-}" in
   --test) packages+=("${test_packages[@]}" "${windows_packages[@]}") ;;
   --windows) packages+=("${windows_packages[@]}") ;;

@@ -191,6 +191,7 @@ std::optional<int> handle_command_line(int argc, char* argv[]) {
 } // namespace
 
 int main(int argc, char* argv[]) {
+    bkt::load_libraries_from_system();
     // "bkt.launch: ..." on standard error; QT_MESSAGE_PATTERN still wins.
     qSetMessagePattern(QStringLiteral("%{if-category}%{category}: %{endif}%{message}"));
     bkt::reach_console();

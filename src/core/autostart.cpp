@@ -74,6 +74,20 @@ AutostartChange autostart_change(bool on, const std::optional<std::string>& syst
     return system_on ? AutostartChange{false, user_entry(exec, true)} : AutostartChange{true, {}};
 }
 
+bool startup_approved(std::string_view approval) {
+    return approval.empty() || (static_cast<unsigned char>(approval.front()) & 1) == 0;
+}
+
+std::string run_value_program(std::string_view value) {
+    while (!value.empty() && (value.front() == ' ' || value.front() == '\t'))
+        value.remove_prefix(1);
+    if (!value.empty() && value.front() == '"') {
+        value.remove_prefix(1);
+        return std::string(value.substr(0, value.find('"')));
+    }
+    return std::string(value.substr(0, value.find_first_of(" \t")));
+}
+
 std::optional<std::string> desktop_exec(std::string_view program) {
     if (program.empty() || !is_utf8(program)) return std::nullopt;
     for (const char c : program)

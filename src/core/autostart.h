@@ -32,6 +32,14 @@ AutostartChange autostart_change(bool on, const std::optional<std::string>& syst
 // entry cannot hold (control characters, bytes that are not UTF-8).
 std::optional<std::string> desktop_exec(std::string_view program);
 
+// Windows: whether Task Manager lets a Run value start, from its value of the
+// same name under StartupApproved (none: it does). An odd first byte is its
+// mark for a value switched off.
+bool startup_approved(std::string_view approval);
+// Windows: the program a Run value starts, its quotes taken off; the text up
+// to the first blank where it is not quoted.
+std::string run_value_program(std::string_view value);
+
 // Starting at this user's login, as the system does it.
 class Autostart {
 public:

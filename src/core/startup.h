@@ -17,6 +17,15 @@ namespace bkt {
 std::string settings_path(const std::string& exe_dir, const std::string& installed_bin_dir,
                           bool exe_dir_writable, const std::string& config_dir);
 
+// The same rule on Windows, in backslashes and without regard to case: an
+// installed copy (in `installed_dir`, where the installer puts it, or where
+// the user cannot write) keeps it in `app_data`\Bokarti.
+std::string windows_settings_path(const std::string& exe_dir, const std::string& installed_dir,
+                                  bool exe_dir_writable, const std::string& app_data);
+
+// The log file, beside the settings file in use.
+std::string log_file_path(const std::string& settings_path);
+
 // The user's configuration folder: `xdg_config_home` when it is an absolute
 // path, else "~/.config". A relative one would follow the working folder.
 std::string config_home(const std::string& xdg_config_home, const std::string& home);

@@ -51,6 +51,11 @@ Tlog::Tlog(bkt::EventJournal& journal, bool notify, QWidget* parent)
 
 Tlog::~Tlog() = default;
 
+void Tlog::set_log_file(const QString& path) {
+    ui->lb_log_file->setText(tr("Naplófájl: %1").arg(path));
+    ui->lb_log_file->setVisible(!path.isEmpty());
+}
+
 void Tlog::add_events() {
     QScrollBar* bar = ui->ls_events->verticalScrollBar();
     // Following the newest, unless the user scrolled up to read.

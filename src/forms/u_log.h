@@ -26,6 +26,8 @@ public:
     void bbt_copyClick();
     void copy_selected();
     void bring_forward();
+    // Names the file the log lines also go to, where there is one.
+    void set_log_file(const QString& path);
 
 signals:
     void help_requested();

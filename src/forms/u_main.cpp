@@ -19,6 +19,7 @@
 #include <QEventLoop>
 #include <QFileInfo>
 #include <QKeyEvent>
+#include <QMessageBox>
 #include <QTime>
 #include <QTimer>
 #include <map>
@@ -151,7 +152,7 @@ void Tmain::notify_failure(const bkt::Event& event) {
 void Tmain::set_notify_failures(bool on) {
     if (FNotify == on) return;
     FNotify = on;
-    ini_save();
+    ini_save(SaveAsked::ByUser);
 }
 
 void Tmain::pm_logClick() {
@@ -160,6 +161,7 @@ void Tmain::pm_logClick() {
         return;
     }
     auto* window = new Tlog(FJournal, FNotify);
+    window->set_log_file(QString::fromStdString(FServices.log_path));
     window->setAttribute(Qt::WA_DeleteOnClose);
     connect(window, &Tlog::help_requested, this, &Tmain::pm_helpClick);
     connect(window, &Tlog::notify_changed, this, &Tmain::set_notify_failures);
@@ -218,7 +220,7 @@ void Tmain::ini_load() {
     }
 }
 
-void Tmain::ini_save() {
+void Tmain::ini_save(SaveAsked asked) {
     const bkt::IniOptions options{ui->pm_exit_on_connect->isChecked(),
                                   ui->pm_animeted_trayicon->isChecked(), FNotify};
     const bkt::IniResult result = FSettings.save(run_prgs, options);
@@ -232,9 +234,23 @@ void Tmain::ini_save() {
                   result.reason.c_str());
     else
         qCInfo(bkt::lc_settings, "cannot save %s (%s)", path, result.reason.c_str());
-    if (result.outcome == bkt::IniResult::Outcome::too_large ||
-        result.outcome == bkt::IniResult::Outcome::failed)
-        FJournal.record(bkt::settings_event(true, FSettings.path(), result.reason));
+    const bool lost = result.outcome == bkt::IniResult::Outcome::too_large ||
+                      result.outcome == bkt::IniResult::Outcome::failed;
+    if (lost) FJournal.record(bkt::settings_event(true, FSettings.path(), result.reason));
+    if (!lost) FSaveFailureTold = false;
+    if (lost && asked == SaveAsked::ByUser && FServices.tell_failed_saves && !FSaveFailureTold) {
+        // Once, until a save succeeds again: the change lives on only in this run.
+        FSaveFailureTold = true;
+        auto* box = new QMessageBox(
+            QMessageBox::Warning, QStringLiteral("Bokarti"),
+            tr("A beállításokat nem sikerült menteni ide:\n%1\n\nA változás csak a program "
+               "futásának végéig marad meg.")
+                .arg(QString::fromStdString(FSettings.path())),
+            QMessageBox::Ok);
+        box->setObjectName(QStringLiteral("save_failed"));
+        box->setAttribute(Qt::WA_DeleteOnClose);
+        box->show();
+    }
 }
 
 void Tmain::FormKeyDown(QKeyEvent* event) {
@@ -262,7 +278,7 @@ void Tmain::pm_closeClick() {
 
 void Tmain::pm_exit_on_connectClick() {
     // QAction already flipped the check mark when it was triggered.
-    ini_save();
+    ini_save(SaveAsked::ByUser);
 }
 
 void Tmain::show_autostart() {
@@ -283,7 +299,7 @@ void Tmain::pm_autostartClick() {
 
 void Tmain::pm_animeted_trayiconClick() {
     apply_animation_rule();
-    ini_save();
+    ini_save(SaveAsked::ByUser);
 }
 
 void Tmain::pm_helpClick() {
@@ -395,8 +411,10 @@ void Tmain::pm_run_programsClick() {
     auto* dialog = new Tprograms(run_prgs, edit_prgs);
     dialog->set_exit_on_connect(ui->pm_exit_on_connect->isChecked());
     connect(dialog, &Tprograms::help_requested, this, &Tmain::pm_helpClick);
+    bool accepted = false;
+    connect(dialog, &QDialog::accepted, dialog, [&accepted] { accepted = true; });
     show_modal(dialog);
-    ini_save();
+    ini_save(accepted ? SaveAsked::ByUser : SaveAsked::Quietly);
 }
 
 void Tmain::pm_aboutClick() {

@@ -71,7 +71,10 @@ public:
     void singleinsAlone();
     void pm_run_allClick();
 
-    void ini_save();
+    // Whether the user's own action asked for the save (a switched option, the
+    // list's OK), so that a failure is told to the user.
+    enum class SaveAsked { Quietly, ByUser };
+    void ini_save(SaveAsked asked = SaveAsked::Quietly);
     void ini_load();
 
     // What this instance saw and did, for the log window and `bkt --status`.
@@ -147,6 +150,7 @@ private:
     int FLastStartTime = 0;
     unsigned FNotifiedSerial = 0;
     bool FNotify = false;
+    bool FSaveFailureTold = false;
     QPointer<Tlog> FLogWindow;
     std::unique_ptr<Ui::Tmain> ui;
 };

@@ -29,11 +29,24 @@
 
 namespace {
 
+#ifdef Q_OS_WIN
+// The texts Windows users know, shown whole. Their commas would break Qt's
+// reading of the patterns, so the patterns are set beside them.
+const QString executables_filter =
+    QStringLiteral("Futtatható fájlok (*.exe, *.com, *.bat, *.lnk, *.pif)");
+const QString all_files_filter = QStringLiteral("Összes fájl (*.*)");
+const QStringList executables_patterns = {QStringLiteral("*.exe"), QStringLiteral("*.com"),
+                                          QStringLiteral("*.bat"), QStringLiteral("*.lnk"),
+                                          QStringLiteral("*.pif")};
+const QStringList all_files_patterns = {QStringLiteral("*")};
+#else
 const QString executables_filter = QStringLiteral("Futtatható fájlok (*)");
 const QString all_files_filter = QStringLiteral("Összes fájl (*)");
+#endif
 
 // Name patterns cannot ask for the execute permission, so the first filter of
-// the file dialog narrows its list here; folders always stay.
+// the file dialog narrows its list here; folders always stay. On Windows the
+// patterns decide, as the system's own dialog does.
 class ExecutableFilter : public QSortFilterProxyModel {
 public:
     using QSortFilterProxyModel::QSortFilterProxyModel;
@@ -46,12 +59,18 @@ public:
 
 protected:
     bool filterAcceptsRow(int row, const QModelIndex& parent) const override {
+#ifdef Q_OS_WIN
+        Q_UNUSED(row);
+        Q_UNUSED(parent);
+        return true;
+#else
         if (!FExecutablesOnly) return true;
         auto* model = qobject_cast<QFileSystemModel*>(sourceModel());
         if (!model) return true;
         const QModelIndex item = model->index(row, 0, parent);
         if (model->isDir(item)) return true;
         return model->fileInfo(item).isExecutable();
+#endif
     }
 
 private:
@@ -177,17 +196,36 @@ QFileDialog* Tnew::file_dialog() {
     // Our own dialog, the same on every desktop, and one that tests can drive.
     // A link keeps its own path: its name matters to many programs, and it
     // follows later changes of its target.
+#ifdef Q_OS_WIN
+    odlg->setOptions(QFileDialog::DontUseNativeDialog | QFileDialog::DontResolveSymlinks);
+#else
     odlg->setOptions(QFileDialog::DontUseNativeDialog | QFileDialog::HideNameFilterDetails |
                      QFileDialog::DontResolveSymlinks);
+#endif
     odlg->setFileMode(QFileDialog::ExistingFile);
     odlg->setAcceptMode(QFileDialog::AcceptOpen);
     odlg->setNameFilters({executables_filter, all_files_filter});
     auto* executables = new ExecutableFilter(odlg);
     odlg->setProxyModel(executables);
+#ifdef Q_OS_WIN
+    // Shortcuts are "system" entries to Qt, left out unless asked for.
+    odlg->setFilter(odlg->filter() | QDir::System);
+    // After the dialog has set the patterns it read from the text.
+    auto* files = odlg->findChild<QFileSystemModel*>();
+    auto use_patterns = [files](const QString& filter) {
+        if (files)
+            files->setNameFilters(filter == executables_filter ? executables_patterns
+                                                               : all_files_patterns);
+    };
+    connect(odlg, &QFileDialog::filterSelected, odlg, use_patterns);
+#endif
     connect(odlg, &QFileDialog::filterSelected, executables, [executables](const QString& filter) {
         executables->set_executables_only(filter == executables_filter);
     });
     odlg->selectNameFilter(executables_filter);
+#ifdef Q_OS_WIN
+    use_patterns(executables_filter);
+#endif
     odlg->setDirectory(QString::fromStdString(bkt::platform_path_style().root));
     // Wide enough for the folders beside, and the name, size, type and date
     // columns in the form's font, each as wide as what it shows (the name

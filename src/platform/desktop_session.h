@@ -38,6 +38,11 @@ void activate_window(QWidget* window, const std::string& activation_token);
 // The compositor places windows itself and lets no client move them.
 bool compositor_places_windows();
 
+// First thing: the system's own libraries are loaded from the system's
+// folder, never from the program's folder or the working folder, where a
+// file of the same name may have been put.
+void load_libraries_from_system();
+
 // Before anything is printed: a windowed program started from a console
 // prints there.
 void reach_console();

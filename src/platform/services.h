@@ -40,6 +40,12 @@ struct Services {
     // The settings file, and the list read instead while it does not exist yet.
     std::string settings_path;
     std::string starting_list;
+    // The file the log lines also go to (the platform's factory opens it);
+    // none where the session keeps them.
+    std::string log_path;
+    // A save the user asked for that fails is said on screen, once: where no
+    // session log would show it.
+    bool tell_failed_saves = false;
 };
 
 // The layers of the platform the program is built for.

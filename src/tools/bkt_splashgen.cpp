@@ -4,12 +4,39 @@
 // running program then loads no font for the splash and runs no drawing code
 // (nor the threads and tables it brings) for its icons.
 //   bkt_splashgen OUT.cpp
+// and the still tray picture as PNG files, for the Windows program's icon:
+//   bkt_splashgen --icons OUTDIR SIZE...   writes OUTDIR/bkt-SIZE.png
 #include "pictures/radar.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFontDatabase>
 #include <QGuiApplication>
 #include <cstdio>
+#include <cstdlib>
+
+namespace {
+
+int write_icons(int argc, char* argv[]) {
+    const QString out_dir = QString::fromLocal8Bit(argv[2]);
+    if (!QDir().mkpath(out_dir)) return 1;
+    for (int i = 3; i < argc; ++i) {
+        char* end = nullptr;
+        const long size = std::strtol(argv[i], &end, 10);
+        if (*end != '\0' || size < 8 || size > 256) {
+            std::fprintf(stderr, "bkt_splashgen: bad size '%s'\n", argv[i]);
+            return 2;
+        }
+        const QString file = QStringLiteral("%1/bkt-%2.png").arg(out_dir).arg(size);
+        if (!bkt::radar_image(0, int(size)).save(file, "PNG")) {
+            std::fprintf(stderr, "bkt_splashgen: cannot write %s\n", qPrintable(file));
+            return 1;
+        }
+    }
+    return 0;
+}
+
+} // namespace
 
 namespace {
 
@@ -38,6 +65,11 @@ QByteArray picture_source(const QImage& image, int frame, const QByteArray& name
 } // namespace
 
 int main(int argc, char* argv[]) {
+    if (argc >= 4 && QByteArray(argv[1]) == "--icons") {
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+        QGuiApplication app(argc, argv);
+        return write_icons(argc, argv);
+    }
     if (argc != 2) {
         std::fprintf(stderr, "usage: %s OUT.cpp\n", argv[0]);
         return 2;

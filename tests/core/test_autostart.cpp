@@ -117,6 +117,44 @@ private slots:
         QFETCH(std::optional<std::string>, exec);
         QCOMPARE(bkt::desktop_exec(program), exec);
     }
+
+    // Task Manager's marks as it writes them: 02 or 06 on, 03 or 07 off,
+    // each followed by eight bytes of time.
+    void windows_startup_approval_data() {
+        QTest::addColumn<std::string>("approval");
+        QTest::addColumn<bool>("approved");
+        const std::string time(8, '\x11');
+        QTest::newRow("no value") << std::string() << true;
+        QTest::newRow("on") << std::string("\x02\0\0\0", 4) + time << true;
+        QTest::newRow("on, 06") << std::string("\x06\0\0\0", 4) + time << true;
+        QTest::newRow("off") << std::string("\x03\0\0\0", 4) + time << false;
+        QTest::newRow("off, 07") << std::string("\x07\0\0\0", 4) + time << false;
+        QTest::newRow("off, 01") << std::string("\x01", 1) << false;
+    }
+    void windows_startup_approval() {
+        QFETCH(std::string, approval);
+        QFETCH(bool, approved);
+        QCOMPARE(bkt::startup_approved(approval), approved);
+    }
+
+    void windows_run_value_program_data() {
+        QTest::addColumn<std::string>("value");
+        QTest::addColumn<std::string>("program");
+        QTest::newRow("quoted") << std::string("\"C:\\Program Files\\Bokarti\\bkt.exe\"")
+                                << std::string("C:\\Program Files\\Bokarti\\bkt.exe");
+        QTest::newRow("quoted, with an argument")
+            << std::string(" \"C:\\a b\\bkt.exe\" --x") << std::string("C:\\a b\\bkt.exe");
+        QTest::newRow("bare") << std::string("C:\\Tools\\bkt.exe /min")
+                              << std::string("C:\\Tools\\bkt.exe");
+        QTest::newRow("unclosed quote")
+            << std::string("\"C:\\a\\bkt.exe") << std::string("C:\\a\\bkt.exe");
+        QTest::newRow("empty") << std::string() << std::string();
+    }
+    void windows_run_value_program() {
+        QFETCH(std::string, value);
+        QFETCH(std::string, program);
+        QCOMPARE(bkt::run_value_program(value), program);
+    }
 };
 
 QTEST_APPLESS_MAIN(TestAutostart)

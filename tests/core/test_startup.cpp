@@ -46,6 +46,47 @@ private slots:
         QCOMPARE(bkt::settings_path(exe_dir, installed_bin, writable, "/home/u/.config"), expected);
     }
 
+    void windows_settings_path_beside_portable_copy_else_in_app_data_data() {
+        QTest::addColumn<std::string>("exe_dir");
+        QTest::addColumn<bool>("writable");
+        QTest::addColumn<std::string>("app_data");
+        QTest::addColumn<std::string>("expected");
+        const std::string installed = "C:\\Users\\u\\AppData\\Local\\Programs\\Bokarti";
+        const std::string roaming = "C:\\Users\\u\\AppData\\Roaming";
+        const std::string users = roaming + "\\Bokarti\\bkt.ini";
+        QTest::newRow("portable, writable folder")
+            << std::string("D:\\Tools\\bkt\\") << true << roaming
+            << std::string("D:\\Tools\\bkt\\bkt.ini");
+        QTest::newRow("Program Files, not writable")
+            << std::string("C:\\Program Files\\Bokarti\\") << false << roaming << users;
+        QTest::newRow("installer's folder") << installed + "\\" << true << roaming << users;
+        QTest::newRow("installer's folder, other case and slashes")
+            << std::string("c:/users/U/appdata/local/programs/bokarti/") << true << roaming + "\\"
+            << users;
+        QTest::newRow("a folder inside the installer's")
+            << installed + "\\old\\" << true << roaming << installed + "\\old\\bkt.ini";
+        QTest::newRow("no application data folder known")
+            << std::string("C:\\Program Files\\Bokarti\\") << false << std::string()
+            << std::string("C:\\Program Files\\Bokarti\\bkt.ini");
+    }
+    void windows_settings_path_beside_portable_copy_else_in_app_data() {
+        QFETCH(std::string, exe_dir);
+        QFETCH(bool, writable);
+        QFETCH(std::string, app_data);
+        QFETCH(std::string, expected);
+        QCOMPARE(bkt::windows_settings_path(exe_dir,
+                                            "C:\\Users\\u\\AppData\\Local\\Programs\\Bokarti",
+                                            writable, app_data),
+                 expected);
+    }
+
+    void log_file_lies_beside_the_settings_file() {
+        QCOMPARE(bkt::log_file_path("C:\\Users\\u\\AppData\\Roaming\\Bokarti\\bkt.ini"),
+                 std::string("C:\\Users\\u\\AppData\\Roaming\\Bokarti\\bkt.log"));
+        QCOMPARE(bkt::log_file_path("/home/u/.config/bkt/bkt.ini"),
+                 std::string("/home/u/.config/bkt/bkt.log"));
+    }
+
     void splash_waits_at_least_the_minimum_and_never_sleeps_itself() {
         FakeClock clock;
         clock.t = 1000ms;

@@ -15,6 +15,7 @@
 #include <QCheckBox>
 #include <QClipboard>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -113,6 +114,26 @@ private slots:
         part<QAction>(w, "pm_log")->trigger();
         QVERIFY(log_window());
         QCOMPARE(lines(part<QListWidget>(log_window(), "ls_events")).size(), 4);
+    }
+
+    // Where the lines also go to a file (Windows), the window names it; elsewhere
+    // it names none.
+    void window_names_the_log_file() {
+        MainFixture fx;
+        bkt::Services services = fx.services();
+        services.log_path = fx.folder() + "bkt.log";
+        Tmain w(std::move(services));
+        part<QAction>(w, "pm_log")->trigger();
+        auto* label = part<QLabel>(log_window(), "lb_log_file");
+        QVERIFY(label->isVisible());
+        QCOMPARE(label->text(), QString::fromStdString("Naplófájl: " + fx.folder() + "bkt.log"));
+        log_window()->close();
+        QTRY_VERIFY(!log_window());
+
+        MainFixture none;
+        Tmain v(none.services());
+        part<QAction>(v, "pm_log")->trigger();
+        QVERIFY(!part<QLabel>(log_window(), "lb_log_file")->isVisible());
     }
 
     void window_keeps_what_the_ring_keeps() {

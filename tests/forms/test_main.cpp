@@ -9,8 +9,11 @@
 #include "version.h"
 #include "widgets/key_preview.h"
 
+#include <QApplication>
 #include <QDialog>
+#include <QDir>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QPushButton>
 
 #include <QFile>
@@ -133,6 +136,56 @@ private slots:
                             "Fajl=/bin/a\r\nParancsok=\r\nKonyvtar=\r\nFuttatas=1\r\n"));
         part<QAction>(w, "pm_exit_on_connect")->trigger();
         QVERIFY(read(fx.ini()).startsWith("Csatlakozaskor kilepes=1\r\n"));
+    }
+
+    // Where a failed save is to be told (Windows), the user's own switch
+    // that cannot be kept says so once; the next failing one says nothing
+    // more, and after a save that worked a new failure is told again.
+    void a_lost_option_is_told_once() {
+        MainFixture fx;
+        bkt::Services services = fx.services();
+        services.settings_path = fx.folder() + "blocked/bkt.ini";
+        services.tell_failed_saves = true;
+        Tmain w(std::move(services));
+        // After the start, which found no file there yet: a file where its folder should be.
+        write(fx.folder() + "blocked", "a file where the folder should be");
+        auto boxes = [] {
+            int n = 0;
+            for (QWidget* top : QApplication::topLevelWidgets())
+                if (top->objectName() == QLatin1String("save_failed") && top->isVisible()) ++n;
+            return n;
+        };
+        part<QAction>(w, "pm_exit_on_connect")->trigger();
+        QCOMPARE(boxes(), 1);
+        QMessageBox* box = nullptr;
+        for (QWidget* top : QApplication::topLevelWidgets())
+            if (top->objectName() == QLatin1String("save_failed"))
+                box = qobject_cast<QMessageBox*>(top);
+        QVERIFY(box);
+        QVERIFY2(box->text().contains(QString::fromStdString(fx.folder() + "blocked/bkt.ini")),
+                 qPrintable(box->text()));
+        part<QAction>(w, "pm_animeted_trayicon")->trigger();
+        QCOMPARE(boxes(), 1);
+        box->close();
+        QTRY_COMPARE(boxes(), 0);
+        QFile::remove(QString::fromStdString(fx.folder() + "blocked"));
+        part<QAction>(w, "pm_exit_on_connect")->trigger();
+        QVERIFY(QFile::exists(QString::fromStdString(fx.folder() + "blocked/bkt.ini")));
+        QVERIFY(QFile::remove(QString::fromStdString(fx.folder() + "blocked/bkt.ini")));
+        QVERIFY(QDir().rmdir(QString::fromStdString(fx.folder() + "blocked")));
+        write(fx.folder() + "blocked", "blocked again");
+        part<QAction>(w, "pm_exit_on_connect")->trigger();
+        QCOMPARE(boxes(), 1);
+
+        // Where the session's log is the place for it, nothing shows.
+        MainFixture quiet;
+        bkt::Services silent = quiet.services();
+        silent.settings_path = quiet.folder() + "blocked/bkt.ini";
+        Tmain v(std::move(silent));
+        write(quiet.folder() + "blocked", "x");
+        const int before = boxes();
+        part<QAction>(v, "pm_exit_on_connect")->trigger();
+        QCOMPARE(boxes(), before);
     }
 
     // "Indítás bejelentkezéskor" shows and switches starting at login, which

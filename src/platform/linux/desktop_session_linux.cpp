@@ -188,6 +188,8 @@ void settle_buffer_choice() {
 
 namespace bkt {
 
+void load_libraries_from_system() {}
+
 void reach_console() {}
 
 void tell_command_line_error(const QString& text) {

@@ -13,7 +13,8 @@ namespace {
 const ras::RasApi& system_ras_api() {
     static const ras::RasApi api = [] {
         ras::RasApi a;
-        if (HMODULE lib = LoadLibraryA("rasapi32.dll")) {
+        // The system's own, never a file of that name beside the program.
+        if (HMODULE lib = LoadLibraryExA("rasapi32.dll", nullptr, LOAD_LIBRARY_SEARCH_SYSTEM32)) {
             a.enum_connections = reinterpret_cast<ras::RasEnumConnectionsA_fn>(
                 reinterpret_cast<void*>(GetProcAddress(lib, "RasEnumConnectionsA")));
             a.projection_info = reinterpret_cast<ras::RasGetProjectionInfoA_fn>(

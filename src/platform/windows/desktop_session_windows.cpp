@@ -61,6 +61,10 @@ void prefer_shared_memory_buffers() {}
 
 void settle_buffer_choice() {}
 
+void load_libraries_from_system() {
+    SetDefaultDllDirectories(LOAD_LIBRARY_SEARCH_SYSTEM32);
+}
+
 void reach_console() {
     const bool out = valid(GetStdHandle(STD_OUTPUT_HANDLE));
     g_has_stderr = valid(GetStdHandle(STD_ERROR_HANDLE));

@@ -2,6 +2,7 @@
 #include "platform/services.h"
 
 #include "app/help_viewer.h"
+#include "app/log.h"
 #include "platform/desktop_session.h"
 #include "platform/windows/autostart_windows.h"
 #include "platform/windows/connection_source_windows.h"
@@ -9,14 +10,48 @@
 #include "platform/windows/instance_channel_windows.h"
 #include "platform/windows/program_starter_windows.h"
 
+#include "core/startup.h"
+
 #include <QCoreApplication>
 #include <QDir>
 #include <QString>
 #include <iterator>
 #include <malloc.h>
+#include <windows.h>
+
 #include <shlobj.h>
 
 namespace bkt {
+
+namespace {
+
+// Whether a file can be made in the folder: the folder's attributes and the
+// file system's own checks say nothing certain about the user's rights there
+// (Program Files, a share, a card locked against writing).
+bool folder_writable(const QString& dir) {
+    for (int attempt = 0; attempt < 4; ++attempt) {
+        const QString probe = dir + QStringLiteral("bkt-%1-%2.tmp")
+                                        .arg(GetCurrentProcessId())
+                                        .arg(GetTickCount() + DWORD(attempt));
+        const HANDLE file =
+            CreateFileW(reinterpret_cast<const wchar_t*>(probe.utf16()), GENERIC_WRITE, 0, nullptr,
+                        CREATE_NEW, FILE_ATTRIBUTE_TEMPORARY | FILE_FLAG_DELETE_ON_CLOSE, nullptr);
+        if (file != INVALID_HANDLE_VALUE) {
+            CloseHandle(file);
+            return true;
+        }
+        if (GetLastError() != ERROR_FILE_EXISTS) return false;
+    }
+    return false;
+}
+
+std::string known_folder(int csidl) {
+    wchar_t path[MAX_PATH] = {};
+    if (!SHGetSpecialFolderPathW(nullptr, path, csidl, FALSE)) return {};
+    return QDir::toNativeSeparators(QString::fromWCharArray(path)).toStdString();
+}
+
+} // namespace
 
 Services platform_services() {
     Services s;
@@ -27,12 +62,27 @@ Services platform_services() {
     s.file_ops = std::make_unique<WindowsFileOps>();
     s.exe_dir = QDir::toNativeSeparators(QCoreApplication::applicationDirPath()).toStdString();
     if (s.exe_dir.empty() || s.exe_dir.back() != '\\') s.exe_dir += '\\';
-    // Beside the executable, installed or not.
-    s.settings_path = s.exe_dir + "bkt.ini";
-    s.starting_list = s.settings_path;
-    s.autostart = std::make_unique<WindowsAutostart>(
-        QStringLiteral("HKEY_CURRENT_USER\\Software\\Microsoft\\Windows\\CurrentVersion\\Run"),
+    // A copy in a folder of its own keeps its list beside itself; one the
+    // installer put in the user's programs, or one in a folder the user
+    // cannot write, in the user's application data.
+    const std::string local = known_folder(CSIDL_LOCAL_APPDATA);
+    s.settings_path = windows_settings_path(
+        s.exe_dir, local.empty() ? std::string() : local + "\\Programs\\Bokarti",
+        folder_writable(QString::fromStdString(s.exe_dir)), known_folder(CSIDL_APPDATA));
+    s.starting_list = s.exe_dir + "bkt.ini";
+    s.log_path = log_file_path(s.settings_path);
+    // From here on every line also lands in the file, the settings' own too.
+    log_to_file(QString::fromStdString(s.log_path));
+    s.tell_failed_saves = true;
+    auto autostart = std::make_unique<WindowsAutostart>(
+        QStringLiteral("Software\\Microsoft\\Windows\\CurrentVersion\\Run"),
+        QStringLiteral(
+            "Software\\Microsoft\\Windows\\CurrentVersion\\Explorer\\StartupApproved\\Run"),
         QDir::toNativeSeparators(QCoreApplication::applicationFilePath()));
+    if (autostart->follow_move())
+        qCInfo(lc_settings, "the start at login named a bkt.exe that is gone; it now starts %s",
+               qPrintable(QDir::toNativeSeparators(QCoreApplication::applicationFilePath())));
+    s.autostart = std::move(autostart);
     return s;
 }
 

@@ -9,11 +9,13 @@
 #include "modal.h"
 
 #include <QApplication>
+#include <QComboBox>
 #include <QDir>
 #include <QFile>
 #include <QFileDialog>
 #include <QFileSystemModel>
 #include <QLineEdit>
+#include <QListView>
 #include <QPushButton>
 #include <QSortFilterProxyModel>
 #include <QTest>
@@ -61,6 +63,61 @@ private slots:
         d.bbt_pathClick();
         QCOMPARE(part<QLineEdit>(d, "ed_path")->text(), QDir::toNativeSeparators(program));
         QVERIFY(!part<QLineEdit>(d, "ed_path")->text().contains(u'/'));
+    }
+
+    // The filters read as Windows users know them, and the first shows only
+    // programs, shortcuts and batch files while the second shows every file.
+    void the_file_dialog_filters_by_the_windows_patterns() {
+        const QString folder = scratch.filePath(QStringLiteral("szuro"));
+        QVERIFY(QDir().mkpath(folder));
+        const QStringList names = {QStringLiteral("a.exe"), QStringLiteral("b.com"),
+                                   QStringLiteral("c.bat"), QStringLiteral("d.lnk"),
+                                   QStringLiteral("e.pif"), QStringLiteral("f.txt"),
+                                   QStringLiteral("g"),     QStringLiteral("h.exe.txt")};
+        for (const QString& name : names) {
+            QFile file(folder + u'/' + name);
+            QVERIFY(file.open(QIODevice::WriteOnly));
+        }
+        ARRAY_RUN_PRGS_TYPE entry;
+        Tnew d(entry, true, {70, 50});
+        d.show();
+        part<QLineEdit>(d, "ed_path")
+            ->setText(QDir::toNativeSeparators(folder) + QStringLiteral("\\a.exe"));
+        QStringList filters;
+        QStringList programs_shown;
+        QStringList all_shown;
+        auto shown_names = [](QFileDialog* chooser) {
+            auto* list = chooser->findChild<QListView*>(QStringLiteral("listView"));
+            QStringList seen;
+            (void)QTest::qWaitFor(
+                [list] { return list->model()->rowCount(list->rootIndex()) > 0; });
+            QTest::qWait(500); // the folder's files arrive in batches
+            for (int row = 0; row < list->model()->rowCount(list->rootIndex()); ++row)
+                seen << list->model()->index(row, 0, list->rootIndex()).data().toString();
+            seen.sort();
+            return seen;
+        };
+        when_modal(QStringLiteral("odlg"), [&](QWidget* w) {
+            auto* chooser = static_cast<QFileDialog*>(w);
+            filters = chooser->nameFilters();
+            programs_shown = shown_names(chooser);
+            auto* types = chooser->findChild<QComboBox*>(QStringLiteral("fileTypeCombo"));
+            types->setCurrentIndex(1);
+            emit types->activated(1);
+            emit types->textActivated(types->itemText(1));
+            all_shown = shown_names(chooser);
+            chooser->reject();
+        });
+        d.bbt_pathClick();
+        QCOMPARE(filters, (QStringList{QStringLiteral("Futtatható fájlok (*.exe, *.com, *.bat, "
+                                                      "*.lnk, *.pif)"),
+                                       QStringLiteral("Összes fájl (*.*)")}));
+        QCOMPARE(programs_shown, (QStringList{QStringLiteral("a.exe"), QStringLiteral("b.com"),
+                                              QStringLiteral("c.bat"), QStringLiteral("d.lnk"),
+                                              QStringLiteral("e.pif")}));
+        QStringList every = names;
+        every.sort();
+        QCOMPARE(all_shown, every);
     }
 
     // The browser's first level is the computer's drives; the field's folder

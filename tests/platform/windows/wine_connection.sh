@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # SPDX-License-Identifier: GPL-3.0-or-later
 # The real bkt.exe under Wine, with a stand-in for the remote access service
-# (rasapi32.dll beside it, preferred to Wine's own) whose answers a file sets:
+# (rasapi32.dll in the prefix's system folder, preferred to Wine's own) whose
+# answers a file sets. First the same stand-in beside bkt.exe alone, where it
+# must not be loaded. Then:
 # dial, a redial still negotiating, hang up and dial again, two connections at
 # once; each connection starts the ticked entries once, in list order, and
 # the log says why an entry did not start. Then two copies started at the
@@ -34,13 +36,16 @@ source "$here/../../support/wait_for.sh"
 # The prefix, made before anything is timed.
 bash "$wine_run" cmd /c exit 0 >"$work/boot.log" 2>&1 || exit $?
 export WINEPREFIX=${BKT_WINEPREFIX:-$HOME/.cache/bkt/wine}
-export WINEDLLOVERRIDES="rasapi32=n;mscoree,mshtml="
+export WINEDLLOVERRIDES="rasapi32=n,b;mscoree,mshtml="
 win() { WINEDEBUG=-all winepath -w "$1" 2>/dev/null; }
 
 mkdir -p "$work/app" "$work/records" "$work/Programok"
 (cd "$work/app" && cmake -E tar xf "$zip") || { echo "wine_connection: cannot unzip $zip"; exit 1; }
-cp "$standin" "$work/app/rasapi32.dll"
 cp "$recorder" "$work/Programok/rogzito.exe"
+# Wine's own placeholder is kept once, to be put back for the first part.
+system32=$WINEPREFIX/drive_c/windows/system32
+[ -f "$system32/rasapi32.dll.wine" ] || cp "$system32/rasapi32.dll" "$system32/rasapi32.dll.wine"
+cp "$system32/rasapi32.dll.wine" "$system32/rasapi32.dll"
 program=$(win "$work/Programok/rogzito.exe")
 {
   printf 'Csatlakozaskor kilepes=0\r\nAnimalt ikon a talcan=0\r\n\r\n'
@@ -67,6 +72,19 @@ records() { find "$work/records" -name '*.rec' | wc -l; }
 has_records() { [ "$(records)" = "$1" ]; }
 # Bytes, whatever code page the log was written in.
 log_count() { LC_ALL=C grep -ac "$1" "$work/bkt.log"; }
+
+# --- a rasapi32.dll beside the program is not the system's: it is never loaded
+cp "$standin" "$work/app/rasapi32.dll"
+state "up 192.0.2.7"
+bash "$wine_run" "$work/app/bkt.exe" >"$work/beside.log" 2>&1 &
+beside=$!
+pids+=("$beside")
+sleep 8 # the splash, and polls that would have seen the connection
+has_records 0 || fail "the rasapi32.dll beside bkt.exe was loaded: $(started_entries)"
+bash "$wine_run" "$work/app/bkt.exe" --quit >/dev/null 2>&1 || fail "--quit ended with $?"
+wait_for 20 bash -c "! kill -0 $beside 2>/dev/null" || fail "--quit did not end the program"
+rm -f "$work/app/rasapi32.dll" "$work"/records/*.rec
+cp "$standin" "$system32/rasapi32.dll"
 
 # --- dial, hang up, dial again
 state none
