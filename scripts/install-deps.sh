@@ -8,7 +8,7 @@ set -euo pipefail
 
 packages=(
   build-essential cmake ninja-build pkgconf
-  qt6-base-dev qt6-base-dev-tools libxcb1-dev libwayland-dev qt6-qpa-plugins
+  qt6-base-dev qt6-base-dev-tools libxcb1-dev qt6-qpa-plugins
   qt6-translations-l10n xdg-utils
 )
 test_packages=(

@@ -35,6 +35,7 @@ set(bkt_linux_sources
   platform/linux/tray_watch_linux.cpp
   ${bkt_linux_file_sources}
   platform/linux/desktop_session_linux.cpp
+  platform/linux/wayland_probe_linux.cpp
 )
 
 set(bkt_windows_sources

@@ -2,7 +2,7 @@
 // Draws the splash picture and the radar frames at the sizes trays and
 // windows use, at build time, and writes them compressed as C++ source: the
 // running program then loads no font for the splash and runs no drawing code
-// (nor the threads and tables it brings) for its icons.
+// (nor the threads and tables it brings) for its icons:
 //   bkt_splashgen OUT.cpp
 // and the still tray picture as PNG files, for the Windows program's icon:
 //   bkt_splashgen --icons OUTDIR SIZE...   writes OUTDIR/bkt-SIZE.png
@@ -35,10 +35,6 @@ int write_icons(int argc, char* argv[]) {
     }
     return 0;
 }
-
-} // namespace
-
-namespace {
 
 // The sizes trays and window systems ask for; any other is drawn when asked.
 constexpr int frame_sides[] = {16, 22, 24, 32, 48, 64};

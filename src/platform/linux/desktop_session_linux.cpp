@@ -2,6 +2,7 @@
 #include "platform/desktop_session.h"
 
 #include "app/log.h"
+#include "platform/linux/wayland_probe_linux.h"
 
 #include <QDBusConnection>
 #include <QDBusMessage>
@@ -15,10 +16,9 @@
 #include <QVariantMap>
 #include <QWidget>
 #include <cstdio>
-#include <cstring>
 #include <map>
 #include <optional>
-#include <wayland-client.h>
+#include <unistd.h>
 
 namespace bkt {
 
@@ -45,22 +45,11 @@ void drop_buffer_report(QtMsgType type, const QMessageLogContext& context, const
 std::optional<bool> compositor_draws_frames() {
     const QByteArray platform = qgetenv("QT_QPA_PLATFORM");
     if (!platform.isEmpty() && !platform.startsWith("wayland")) return std::nullopt;
-    if (qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY")) return std::nullopt;
-    wl_display* display = wl_display_connect(nullptr);
-    if (!display) return std::nullopt;
-    bool offered = false;
-    static const wl_registry_listener listener = {
-        [](void* data, wl_registry*, uint32_t, const char* interface, uint32_t) {
-            if (std::strcmp(interface, "zxdg_decoration_manager_v1") == 0)
-                *static_cast<bool*>(data) = true;
-        },
-        [](void*, wl_registry*, uint32_t) {}};
-    wl_registry* registry = wl_display_get_registry(display);
-    wl_registry_add_listener(registry, &listener, &offered);
-    const bool answered = wl_display_roundtrip(display) >= 0;
-    wl_registry_destroy(registry);
-    wl_display_disconnect(display);
-    if (!answered) return std::nullopt;
+    const int fd = connect_to_wayland();
+    if (fd < 0) return std::nullopt;
+    // A compositor that has not answered in this time would hold up the start.
+    const std::optional<bool> offered = wayland_offers(fd, "zxdg_decoration_manager_v1", 2000);
+    ::close(fd);
     return offered;
 }
 
