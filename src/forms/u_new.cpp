@@ -29,8 +29,13 @@
 
 namespace {
 
-const QString executables_filter = QStringLiteral("Futtatható fájlok (*)");
-const QString all_files_filter = QStringLiteral("Összes fájl (*)");
+// Read when the dialog opens: by then the user's language is set.
+QString executables_filter() {
+    return Tnew::tr("Futtatható fájlok (*)");
+}
+QString all_files_filter() {
+    return Tnew::tr("Összes fájl (*)");
+}
 
 // Name patterns cannot ask for the execute permission, so the first filter of
 // the file dialog narrows its list here; folders always stay.
@@ -124,13 +129,13 @@ Tnew::~Tnew() = default;
 
 void Tnew::FormCreate() {
     if (FIsNew) {
-        setWindowTitle(QStringLiteral("Futtatandó programok - Új program"));
+        setWindowTitle(tr("Futtatandó programok - Új program"));
         ui->ed_name->clear();
         ui->ed_path->clear();
         ui->ed_comm->clear();
         ui->ed_work->clear();
     } else {
-        setWindowTitle(QStringLiteral("Futtatandó programok - Program módosítása"));
+        setWindowTitle(tr("Futtatandó programok - Program módosítása"));
         ui->ed_name->setText(shown(FEntry.name));
         ui->ed_path->setText(shown(FEntry.path));
         ui->ed_comm->setText(shown(FEntry.comm));
@@ -181,13 +186,13 @@ QFileDialog* Tnew::file_dialog() {
                      QFileDialog::DontResolveSymlinks);
     odlg->setFileMode(QFileDialog::ExistingFile);
     odlg->setAcceptMode(QFileDialog::AcceptOpen);
-    odlg->setNameFilters({executables_filter, all_files_filter});
+    odlg->setNameFilters({executables_filter(), all_files_filter()});
     auto* executables = new ExecutableFilter(odlg);
     odlg->setProxyModel(executables);
     connect(odlg, &QFileDialog::filterSelected, executables, [executables](const QString& filter) {
-        executables->set_executables_only(filter == executables_filter);
+        executables->set_executables_only(filter == executables_filter());
     });
-    odlg->selectNameFilter(executables_filter);
+    odlg->selectNameFilter(executables_filter());
     odlg->setDirectory(QString::fromStdString(bkt::platform_path_style().root));
     // Wide enough for the folders beside, and the name, size, type and date
     // columns in the form's font, each as wide as what it shows (the name
@@ -215,7 +220,7 @@ void Tnew::bbt_pathClick() {
     odlg->setDirectory(path.isEmpty() ? QString::fromStdString(bkt::platform_path_style().root)
                                       : before_last_backslash(path));
     odlg->selectFile(path);
-    odlg->setWindowTitle(QStringLiteral("Bokarti - Futtatandó program kiválasztása"));
+    odlg->setWindowTitle(tr("Bokarti - Futtatandó program kiválasztása"));
     const bool accepted = odlg->exec() == QDialog::Accepted;
     // The name field's completion list may still be up; it is no window of ours to leave.
     for (QCompleter* completer : odlg->findChildren<QCompleter*>())
@@ -230,7 +235,7 @@ void Tnew::bbt_pathClick() {
 }
 
 void Tnew::bbt_workClick() {
-    bdlg->Title = QStringLiteral("Program induló könyvtárának kiválasztása");
+    bdlg->Title = tr("Program induló könyvtárának kiválasztása");
     bdlg->Directory = text_of(
         bkt::browse_start_folder(ui->ed_work->text().toStdString(), bkt::platform_path_style()));
     if (bdlg->Execute())
