@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "core/event_log.h"
 #include "core/help.h"
-#include "core/launch.h"
 #include "core/language.h"
+#include "core/launch.h"
 #include "core/texts.h"
 #include "core_test.h"
 
@@ -38,11 +38,14 @@ private slots:
         QTest::addColumn<std::string>("locale");
         QTest::addColumn<List>("preferred");
         QTest::addColumn<L>("expected");
-        QTest::newRow("Hungarian") << std::string("hu_HU.UTF-8") << List{"hu-HU", "hu"} << L::Hungarian;
-        QTest::newRow("American") << std::string("en_US.UTF-8") << List{"en-US", "en"} << L::English;
+        QTest::newRow("Hungarian")
+            << std::string("hu_HU.UTF-8") << List{"hu-HU", "hu"} << L::Hungarian;
+        QTest::newRow("American") << std::string("en_US.UTF-8") << List{"en-US", "en"}
+                                  << L::English;
         QTest::newRow("German reads English")
             << std::string("de_DE.UTF-8") << List{"de-DE", "de"} << L::English;
-        QTest::newRow("French reads English") << std::string("fr_FR") << List{"fr-FR"} << L::English;
+        QTest::newRow("French reads English")
+            << std::string("fr_FR") << List{"fr-FR"} << L::English;
         QTest::newRow("C keeps the source texts") << std::string("C") << List{"C"} << L::Hungarian;
         QTest::newRow("C.UTF-8") << std::string("C.UTF-8") << List{"C"} << L::Hungarian;
         QTest::newRow("POSIX") << std::string("POSIX") << List{} << L::Hungarian;
@@ -88,7 +91,8 @@ private slots:
     void event_texts_go_through_the_translator() {
         const bkt::Event hungarian =
             bkt::started_event("Posta", "/bin/posta", 42, bkt::LaunchReason::Connect);
-        QCOMPARE(hungarian.text, std::string("Elindítva: „Posta” – /bin/posta (PID 42, kapcsolódáskor)"));
+        QCOMPARE(hungarian.text,
+                 std::string("Elindítva: „Posta” – /bin/posta (PID 42, kapcsolódáskor)"));
         bkt::set_text_translator(fake_english);
         // A translation may move the arguments; a text it does not know stays Hungarian.
         QCOMPARE(bkt::started_event("Posta", "/bin/posta", 42, bkt::LaunchReason::Connect).text,
@@ -109,9 +113,9 @@ private slots:
         const std::string shared_en = "/opt/bkt/../share/bkt/en/bkt.html";
         QTest::newRow("Hungarian beside") << own + "|" + own_en << std::string() << own;
         QTest::newRow("English beside") << own + "|" + own_en << std::string("en/") << own_en;
-        QTest::newRow("English installed") << shared + "|" + shared_en << std::string("en/") << shared_en;
-        QTest::newRow("no English: the original")
-            << shared << std::string("en/") << shared;
+        QTest::newRow("English installed")
+            << shared + "|" + shared_en << std::string("en/") << shared_en;
+        QTest::newRow("no English: the original") << shared << std::string("en/") << shared;
         QTest::newRow("nothing: beside, to be reported")
             << std::string() << std::string("en/") << own;
     }

@@ -32,8 +32,8 @@
 #include <QLabel>
 #include <QListWidget>
 #include <QMap>
-#include <QRegularExpression>
 #include <QMenu>
+#include <QRegularExpression>
 #include <QStyle>
 #include <QTest>
 #include <QTranslator>
@@ -73,7 +73,8 @@ Texts texts_of(QWidget* window) {
             for (int i = 0; i < c->count(); ++i)
                 t.insert(where(window, c, "item") + QString::number(i), {c->itemText(i), nullptr});
         if (auto* m = qobject_cast<QMenu*>(w))
-            for (const QAction* a : m->actions()) add(a, "item", a->text());
+            for (const QAction* a : m->actions())
+                add(a, "item", a->text());
     }
     return t;
 }
@@ -130,7 +131,8 @@ QString fit_fault(const QString& where, const Shown& s) {
         return {};
     }
     if (needed <= room) return {};
-    return where + QStringLiteral(": \"%1\" needs %2 px, has %3\n").arg(plain).arg(needed).arg(room);
+    return where +
+           QStringLiteral(": \"%1\" needs %2 px, has %3\n").arg(plain).arg(needed).arg(room);
 }
 
 // The letter after a single & in each text of a window, once each.
@@ -178,7 +180,8 @@ class TestEnglish : public QObject {
             into.insert(name, t);
             if (!measure) return;
             QString fits;
-            for (auto it = t.begin(); it != t.end(); ++it) fits += fit_fault(it.key(), it.value());
+            for (auto it = t.begin(); it != t.end(); ++it)
+                fits += fit_fault(it.key(), it.value());
             FFits.insert(name, fits);
             FAccelerators.insert(name, accelerator_faults(name, t));
         };
@@ -258,7 +261,8 @@ private slots:
             const Texts& hungarian = FHungarian.value(w.key());
             for (auto it = w.value().begin(); it != w.value().end(); ++it) {
                 const QString& text = it.value().text;
-                const bool unchanged = hungarian.value(it.key()).text == text && !same_in_both(text);
+                const bool unchanged =
+                    hungarian.value(it.key()).text == text && !same_in_both(text);
                 if (unchanged || has_hungarian_letters(text))
                     faults += it.key() + QStringLiteral(": \"") + text + QStringLiteral("\"\n");
             }
@@ -268,7 +272,8 @@ private slots:
 
     void accelerators_are_unique_in_each_window() {
         QString faults;
-        for (const QString& f : FAccelerators) faults += f;
+        for (const QString& f : FAccelerators)
+            faults += f;
         QVERIFY2(faults.isEmpty(), qPrintable(faults));
         // Every accelerator the Hungarian window has, the English one has too.
         for (auto w = FEnglish.begin(); w != FEnglish.end(); ++w) {
@@ -283,24 +288,26 @@ private slots:
 
     void texts_fit_their_controls() {
         QString faults;
-        for (const QString& f : FFits) faults += f;
+        for (const QString& f : FFits)
+            faults += f;
         QVERIFY2(faults.isEmpty(), qPrintable(faults));
     }
 
     void status_and_log_lines_read_english() {
-        const QString hint = FEnglish.value(QStringLiteral("menu"))
-                                 .value(QStringLiteral("trayicon:hint"))
-                                 .text;
+        const QString hint =
+            FEnglish.value(QStringLiteral("menu")).value(QStringLiteral("trayicon:hint")).text;
         QVERIFY2(hint.endsWith(QLatin1String("\nnot connected")), qPrintable(hint));
         const Texts lines = FEnglish.value(QStringLiteral("log lines"));
         QStringList texts;
-        for (const Shown& s : lines) texts << s.text;
+        for (const Shown& s : lines)
+            texts << s.text;
         const QString all = texts.join(QLatin1Char('\n'));
         QVERIFY2(all.contains(QStringLiteral(
                      "Connected: ppp0 (ppp), local address 192.0.2.1, remote address 192.0.2.2")),
                  qPrintable(all));
-        QVERIFY2(all.contains(QStringLiteral("Started: “Mail” – /usr/bin/mail (PID 42, on connect)")),
-                 qPrintable(all));
+        QVERIFY2(
+            all.contains(QStringLiteral("Started: “Mail” – /usr/bin/mail (PID 42, on connect)")),
+            qPrintable(all));
         QVERIFY2(all.contains(QStringLiteral("Not started: “Backup” – no such file: /bin/backup")),
                  qPrintable(all));
     }

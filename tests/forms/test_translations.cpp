@@ -50,7 +50,8 @@ QList<Message> messages_of(const QString& path) {
 QStringList placeholders(const QString& text) {
     QStringList out;
     auto it = QRegularExpression(QStringLiteral("%\\d")).globalMatch(text);
-    while (it.hasNext()) out << it.next().captured();
+    while (it.hasNext())
+        out << it.next().captured();
     out.sort();
     return out;
 }
@@ -105,8 +106,8 @@ private slots:
             if (placeholders(m.source) != placeholders(m.translation))
                 faults += m.context + QStringLiteral(": arguments differ: ") + m.translation + '\n';
             if (accelerators(m.source) != accelerators(m.translation))
-                faults += m.context + QStringLiteral(": accelerators differ: ") + m.translation +
-                          '\n';
+                faults +=
+                    m.context + QStringLiteral(": accelerators differ: ") + m.translation + '\n';
         }
         QVERIFY2(faults.isEmpty(), qPrintable(faults));
     }
