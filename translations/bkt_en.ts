@@ -393,7 +393,7 @@
     </message>
     <message>
         <source>&amp;Le</source>
-        <translation>&amp;Down</translation>
+        <translation>&amp;Dn</translation>
     </message>
     <message>
         <source>&amp;Ok</source>
@@ -406,6 +406,11 @@
     <message>
         <source>A lista túl nagy, így nem menthető el. Törölj belőle, vagy rövidítsd a programok adatait.</source>
         <translation>The list is too large to be saved. Remove entries from it, or shorten the programs&apos; details.</translation>
+    </message>
+    <message>
+        <source>Le</source>
+        <comment>the button&apos;s whole word, where its caption is shortened</comment>
+        <translation>Down</translation>
     </message>
 </context>
 <context>

@@ -124,8 +124,8 @@ QString fit_fault(const QString& where, const Shown& s) {
         const int frame = 2 * w->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, nullptr, w);
         auto* p = dynamic_cast<bkt::PictureButton*>(b);
         const bool stacked = p && p->layout() != bkt::PictureButton::Layout::PictureLeft;
-        needed = fm.horizontalAdvance(plain);
-        if (!stacked) needed += 4 + (b->icon().isNull() ? 0 : b->iconSize().width() + 4);
+        needed = fm.horizontalAdvance(plain) + 4;
+        if (!stacked && !b->icon().isNull()) needed += b->iconSize().width() + 4;
         room = b->width() - frame;
     } else {
         return {};
