@@ -9,7 +9,7 @@ set -euo pipefail
 packages=(
   build-essential cmake ninja-build pkgconf
   qt6-base-dev qt6-base-dev-tools libxcb1-dev qt6-qpa-plugins
-  qt6-translations-l10n xdg-utils
+  qt6-tools-dev qt6-l10n-tools qt6-translations-l10n xdg-utils
 )
 test_packages=(
   iproute2 g++-mingw-w64-i686 desktop-file-utils dpkg-dev file

@@ -58,13 +58,13 @@ int pass_to_running_instance(bkt::InstanceVerb verb) {
     case bkt::HandOver::Delivered:
         return 0;
     case bkt::HandOver::NoInstance:
-        bkt::tell_command_line_error(
-            QStringLiteral("A Bokarti nem fut, nincs mit megnyitni, futtatni vagy leállítani."));
+        bkt::tell_command_line_error(QCoreApplication::translate(
+            "bkt", "A Bokarti nem fut, nincs mit megnyitni, futtatni vagy leállítani."));
         return 1;
     case bkt::HandOver::NoAnswer:
-        bkt::tell_command_line_error(
-            QStringLiteral("A kérés elment a futó Bokartinak, de nem igazolta időben az "
-                           "átvételét."));
+        bkt::tell_command_line_error(QCoreApplication::translate(
+            "bkt", "A kérés elment a futó Bokartinak, de nem igazolta időben az "
+                   "átvételét."));
         return unconfirmed;
     }
     return 1;
@@ -74,9 +74,9 @@ int pass_to_running_instance(bkt::InstanceVerb verb) {
 int ask_status() {
     const std::unique_ptr<bkt::InstanceChannel> channel = bkt::platform_instance_channel();
     if (channel && !channel->carries_status()) {
-        bkt::tell_command_line_error(
-            QStringLiteral("A „--status” ezen a rendszeren nem érhető el; a Napló... ablak "
-                           "mutatja ugyanezt."));
+        bkt::tell_command_line_error(QCoreApplication::translate(
+            "bkt", "A „--status” ezen a rendszeren nem érhető el; a Napló... ablak "
+                   "mutatja ugyanezt."));
         return 1;
     }
     std::optional<std::string> text;
@@ -86,18 +86,19 @@ int ask_status() {
     switch (result) {
     case bkt::HandOver::Delivered:
         if (!text) {
-            bkt::tell_command_line_error(
-                QStringLiteral("A futó Bokarti régebbi változat, nem tud állapotot adni."));
+            bkt::tell_command_line_error(QCoreApplication::translate(
+                "bkt", "A futó Bokarti régebbi változat, nem tud állapotot adni."));
             return 1;
         }
         bkt::print_output(QString::fromStdString(*text));
         return 0;
     case bkt::HandOver::NoInstance:
-        bkt::tell_command_line_error(QStringLiteral("A Bokarti nem fut, nincs állapot."));
+        bkt::tell_command_line_error(
+            QCoreApplication::translate("bkt", "A Bokarti nem fut, nincs állapot."));
         return 1;
     case bkt::HandOver::NoAnswer:
         bkt::tell_command_line_error(
-            QStringLiteral("A futó Bokarti nem adta meg időben az állapotát."));
+            QCoreApplication::translate("bkt", "A futó Bokarti nem adta meg időben az állapotát."));
         return unconfirmed;
     }
     return 1;
@@ -110,29 +111,36 @@ int ask_status() {
 std::optional<int> handle_command_line(int argc, char* argv[]) {
     QCoreApplication app(argc, argv);
     QTranslator qt_texts; // the parser's own words (Usage, Options, errors)
-    bkt::install_qt_translation(qt_texts);
+    bkt::install_translations(qt_texts);
 
     QCommandLineParser parser;
     parser.setSingleDashWordOptionMode(QCommandLineParser::ParseAsLongOptions);
-    parser.setApplicationDescription(QStringLiteral(
+    parser.setApplicationDescription(QCoreApplication::translate(
+        "bkt",
         "Bokarti: ikonként ül az értesítési területen, és amikor létrejön a betárcsázós (PPP)\n"
         "kapcsolat, sorban elindítja a listádban kijelölt programokat."));
-    const QCommandLineOption help({QStringLiteral("h"), QStringLiteral("help")},
-                                  QStringLiteral("Kiírja ezt a súgót, és kilép."));
-    const QCommandLineOption version({QStringLiteral("v"), QStringLiteral("version")},
-                                     QStringLiteral("Kiírja a program verzióját, és kilép."));
+    const QCommandLineOption help(
+        {QStringLiteral("h"), QStringLiteral("help")},
+        QCoreApplication::translate("bkt", "Kiírja ezt a súgót, és kilép."));
+    const QCommandLineOption version(
+        {QStringLiteral("v"), QStringLiteral("version")},
+        QCoreApplication::translate("bkt", "Kiírja a program verzióját, és kilép."));
     const QCommandLineOption programs(
         QStringLiteral("programs"),
-        QStringLiteral("A futó Bokarti megnyitja a programlistát (Futtatandó programok...)."));
+        QCoreApplication::translate(
+            "bkt", "A futó Bokarti megnyitja a programlistát (Futtatandó programok...)."));
     const QCommandLineOption run_now(
         QStringLiteral("run-now"),
-        QStringLiteral("A futó Bokarti most elindítja a kijelölt programokat (Futtatás)."));
-    const QCommandLineOption quit(QStringLiteral("quit"),
-                                  QStringLiteral("A futó Bokarti kilép (Kilépés)."));
+        QCoreApplication::translate(
+            "bkt", "A futó Bokarti most elindítja a kijelölt programokat (Futtatás)."));
+    const QCommandLineOption quit(
+        QStringLiteral("quit"),
+        QCoreApplication::translate("bkt", "A futó Bokarti kilép (Kilépés)."));
     const QCommandLineOption status(
         QStringLiteral("status"),
-        QStringLiteral("Kiírja, mit látott és mit tett a futó Bokarti: a kapcsolatot és a "
-                       "naplót (Napló...)."));
+        QCoreApplication::translate(
+            "bkt", "Kiírja, mit látott és mit tett a futó Bokarti: a kapcsolatot és a "
+                   "naplót (Napló...)."));
     parser.addOption(help);
     parser.addOption(version);
     parser.addOption(programs);
@@ -163,8 +171,9 @@ std::optional<int> handle_command_line(int argc, char* argv[]) {
         return 0;
     }
     if (!parser.positionalArguments().isEmpty()) {
-        bkt::tell_command_line_error(QStringLiteral("A programnak nincs ilyen argumentuma: ") +
-                                     parser.positionalArguments().constFirst());
+        bkt::tell_command_line_error(
+            QCoreApplication::translate("bkt", "A programnak nincs ilyen argumentuma: %1")
+                .arg(parser.positionalArguments().constFirst()));
         return usage_error;
     }
     const std::pair<const QCommandLineOption*, bkt::InstanceVerb> verbs[] = {
@@ -176,9 +185,9 @@ std::optional<int> handle_command_line(int argc, char* argv[]) {
     for (const auto& [option, meant] : verbs) {
         if (!parser.isSet(*option)) continue;
         if (verb) {
-            bkt::tell_command_line_error(
-                QStringLiteral("Egyszerre csak egy kérés adható át: --programs, --run-now, --quit "
-                               "vagy --status."));
+            bkt::tell_command_line_error(QCoreApplication::translate(
+                "bkt", "Egyszerre csak egy kérés adható át: --programs, --run-now, --quit "
+                       "vagy --status."));
             return usage_error;
         }
         verb = meant;

@@ -16,6 +16,8 @@ set(bkt_core_sources
   core/entry_text.cpp
   core/autostart.cpp
   core/event_log.cpp
+  core/texts.cpp
+  core/language.cpp
 )
 
 # Standard C++ as well: the settings file's calls on disk, which the fuzzer

@@ -3,6 +3,7 @@
 
 #include "app/log.h"
 
+#include <QCoreApplication>
 #include <QFileInfo>
 #include <QMessageBox>
 
@@ -21,7 +22,7 @@ void DesktopHelpViewer::show_help(const std::string& file, int context) {
     if (!QFileInfo(path).isFile()) {
         qCInfo(lc_help, "the help file %ls is missing", qUtf16Printable(path));
         // What a help viewer says when its file is gone.
-        tell(QStringLiteral("A súgófájl nem található:\n%1").arg(path));
+        tell(QCoreApplication::translate("Help", "A súgófájl nem található:\n%1").arg(path));
         return;
     }
     QUrl url = QUrl::fromLocalFile(QFileInfo(path).absoluteFilePath());
@@ -31,8 +32,9 @@ void DesktopHelpViewer::show_help(const std::string& file, int context) {
                qUtf16Printable(why));
         const auto viewer = self.lock();
         if (viewer && *viewer)
-            (*viewer)->tell(QStringLiteral("A súgó nem nyitható meg, mert nincs program, amely "
-                                           "megjelenítené:\n%1")
+            (*viewer)->tell(QCoreApplication::translate("Help", "A súgó nem nyitható meg, mert "
+                                                                "nincs program, amely "
+                                                                "megjelenítené:\n%1")
                                 .arg(path));
     });
 }

@@ -62,7 +62,7 @@ public:
     BrowseDialog(QWidget* owner, const QString& root, const QString& keep, bool status_line)
         : QDialog(owner, bkt::fixed_dialog_flags) {
         setObjectName(QStringLiteral("browse_folder"));
-        setWindowTitle(QStringLiteral("Mappa tallózása"));
+        setWindowTitle(QCoreApplication::translate("TBrowseFolder", "Mappa tallózása"));
         setFixedSize(320, 305);
 
         title = new QLabel(this);
@@ -92,7 +92,7 @@ public:
         tree->setGeometry(12, tree_top, 296, 258 - tree_top);
         tree->setModel(FFilter);
         tree->setHeaderHidden(true);
-        tree->setAccessibleName(QStringLiteral("Mappák"));
+        tree->setAccessibleName(QCoreApplication::translate("TBrowseFolder", "Mappák"));
         tree->header()->setSectionResizeMode(0, QHeaderView::ResizeToContents);
         tree->header()->setStretchLastSection(false);
         const QModelIndex top = index_of(root);
@@ -104,7 +104,7 @@ public:
         ok->setGeometry(152, 270, 75, 23);
         ok->setDefault(true);
         ok->setEnabled(false);
-        cancel = new QPushButton(QStringLiteral("Mégsem"), this);
+        cancel = new QPushButton(QCoreApplication::translate("TBrowseFolder", "Mégsem"), this);
         cancel->setObjectName(QStringLiteral("cancel"));
         cancel->setGeometry(233, 270, 75, 23);
         connect(cancel, &QPushButton::clicked, this, &QDialog::reject);

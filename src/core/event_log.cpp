@@ -3,6 +3,7 @@
 
 #include "codepage.h"
 #include "launch.h"
+#include "texts.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -66,7 +67,7 @@ std::string one_line(const std::string& stored) {
 }
 
 std::string quoted(const std::string& stored) {
-    return "„" + one_line(stored) + "”";
+    return filled(BKT_TR("EventLog", "„%1”"), {one_line(stored)});
 }
 
 std::string link_text(const ConnectionInfo& link) {
@@ -83,16 +84,16 @@ std::string duration_text(std::int64_t s) {
     return text;
 }
 
-const char* reason_words(LaunchReason reason) {
+std::string reason_words(LaunchReason reason) {
     switch (reason) {
     case LaunchReason::Connect:
-        return "kapcsolódáskor";
+        return BKT_TR("EventLog", "kapcsolódáskor");
     case LaunchReason::RunNow:
-        return "Futtatás";
+        return BKT_TR("EventLog", "Futtatás");
     case LaunchReason::Disconnect:
-        return "bontáskor";
+        return BKT_TR("EventLog", "bontáskor");
     }
-    return "";
+    return {};
 }
 
 const char* signal_name(int signal) {
@@ -134,23 +135,27 @@ Event make(EventKind kind, bool failure, std::string text, const std::string& na
 } // namespace
 
 Event connection_up_event(const ConnectionInfo& link) {
-    std::string text = "Kapcsolat: " + link_text(link);
-    if (!link.local_ip.empty()) text += ", helyi cím " + one_line(link.local_ip);
-    if (!link.remote_ip.empty()) text += ", távoli cím " + one_line(link.remote_ip);
+    std::string text = filled(BKT_TR("EventLog", "Kapcsolat: %1"), {link_text(link)});
+    if (!link.local_ip.empty())
+        text += filled(BKT_TR("EventLog", ", helyi cím %1"), {one_line(link.local_ip)});
+    if (!link.remote_ip.empty())
+        text += filled(BKT_TR("EventLog", ", távoli cím %1"), {one_line(link.remote_ip)});
     return make(EventKind::ConnectionUp, false, std::move(text));
 }
 
 Event connection_down_event(const ConnectionInfo& link, std::int64_t up_seconds) {
     return make(EventKind::ConnectionDown, false,
-                "Kapcsolat bontva: " + link_text(link) + ", " + duration_text(up_seconds) +
-                    " ideig tartott");
+                filled(BKT_TR("EventLog", "Kapcsolat bontva: %1, %2 ideig tartott"),
+                       {link_text(link), duration_text(up_seconds)}));
 }
 
 Event started_event(const std::string& name, const std::string& path, long pid,
                     LaunchReason reason) {
-    std::string text = "Elindítva: " + quoted(name) + " – " + one_line(path);
-    text += pid > 0 ? " (PID " + std::to_string(pid) + ", " : " (";
-    text += std::string(reason_words(reason)) + ")";
+    std::string text =
+        pid > 0 ? filled(BKT_TR("EventLog", "Elindítva: %1 – %2 (PID %3, %4)"),
+                         {quoted(name), one_line(path), std::to_string(pid), reason_words(reason)})
+                : filled(BKT_TR("EventLog", "Elindítva: %1 – %2 (%3)"),
+                         {quoted(name), one_line(path), reason_words(reason)});
     return make(EventKind::Started, false, std::move(text), name);
 }
 
@@ -159,78 +164,82 @@ Event skipped_event(const std::string& name, SkipReason reason, const std::strin
     bool failure = true;
     switch (reason) {
     case SkipReason::Unticked:
-        why = "nincs bejelölve";
+        why = BKT_TR("EventLog", "nincs bejelölve");
         failure = false;
         break;
     case SkipReason::NoFile:
-        why = "nincs megadva fájl";
+        why = BKT_TR("EventLog", "nincs megadva fájl");
         break;
     case SkipReason::NotForLink:
-        why = "nem ehhez a kapcsolathoz (" + one_line(detail) + ")";
+        why = filled(BKT_TR("EventLog", "nem ehhez a kapcsolathoz (%1)"), {one_line(detail)});
         failure = false;
         break;
     case SkipReason::Missing:
-        why = "a fájl nem létezik: " + one_line(detail);
+        why = filled(BKT_TR("EventLog", "a fájl nem létezik: %1"), {one_line(detail)});
         break;
     case SkipReason::NotOnPath:
-        why = "nem található a PATH mappáiban: " + one_line(detail);
+        why = filled(BKT_TR("EventLog", "nem található a PATH mappáiban: %1"), {one_line(detail)});
         break;
     case SkipReason::NoStartFolder:
-        why = "a kezdőmappa nem létezik: " + one_line(detail);
+        why = filled(BKT_TR("EventLog", "a kezdőmappa nem létezik: %1"), {one_line(detail)});
         break;
     case SkipReason::NulByte:
-        why = "NUL bájtot tartalmaz";
+        why = BKT_TR("EventLog", "NUL bájtot tartalmaz");
         break;
     case SkipReason::NoOpener:
-        why = "nincs program, amely megnyitná: " + one_line(detail);
+        why = filled(BKT_TR("EventLog", "nincs program, amely megnyitná: %1"), {one_line(detail)});
         break;
     case SkipReason::CannotStart:
-        why = "nem indítható: " + one_line(detail);
+        why = filled(BKT_TR("EventLog", "nem indítható: %1"), {one_line(detail)});
         break;
     }
-    return make(EventKind::Skipped, failure, "Nem indult el: " + quoted(name) + " – " + why, name);
+    return make(EventKind::Skipped, failure,
+                filled(BKT_TR("EventLog", "Nem indult el: %1 – %2"), {quoted(name), why}), name);
 }
 
 Event ended_event(const std::string& name, ExitStatus status, std::chrono::milliseconds after) {
     const bool failure = status.signalled || status.value != 0;
     std::string how;
     if (status.signalled) {
-        how = "jelzés vetett véget neki: " + std::to_string(status.value);
+        how = filled(BKT_TR("EventLog", "jelzés vetett véget neki: %1"),
+                     {std::to_string(status.value)});
         if (const char* sig = signal_name(status.value)) how += std::string(" (") + sig + ")";
     } else {
-        how = "kilépési kód: " + std::to_string(status.value);
+        how = filled(BKT_TR("EventLog", "kilépési kód: %1"), {std::to_string(status.value)});
     }
     const long long seconds = std::max<long long>(after.count(), 0) / 1000;
     return make(EventKind::Ended, failure,
-                std::string(failure ? "Hibával ért véget: " : "Véget ért: ") + quoted(name) +
-                    " – " + how + ", " + std::to_string(seconds) + " mp után",
+                filled(failure ? BKT_TR("EventLog", "Hibával ért véget: %1 – %2, %3 mp után")
+                               : BKT_TR("EventLog", "Véget ért: %1 – %2, %3 mp után"),
+                       {quoted(name), how, std::to_string(seconds)}),
                 name);
 }
 
 Event settings_event(bool saving, const std::string& path, const std::string& reason) {
-    return make(
-        EventKind::Settings, true,
-        std::string(saving ? "A beállítások nem menthetők: " : "A beállítások nem olvashatók: ") +
-            one_line(path) + " (" + one_line(reason) + ")");
+    return make(EventKind::Settings, true,
+                filled(saving ? BKT_TR("EventLog", "A beállítások nem menthetők: %1 (%2)")
+                              : BKT_TR("EventLog", "A beállítások nem olvashatók: %1 (%2)"),
+                       {one_line(path), one_line(reason)}));
 }
 
 Event no_tray_event() {
     return make(EventKind::Tray, true,
-                "Nincs értesítési terület: a Bokarti újbóli indítása vagy a „bkt --programs” "
-                "nyitja meg a listát");
+                BKT_TR("EventLog", "Nincs értesítési terület: a Bokarti újbóli indítása vagy a "
+                                   "„bkt --programs” nyitja meg a listát"));
 }
 
 std::string status_line(bool connected, const ConnectionInfo& link, int last_start_time,
                         int last_start_count) {
-    std::string text = "nincs kapcsolat";
+    std::string text = BKT_TR("EventLog", "nincs kapcsolat");
     if (connected) {
-        text =
-            link.interface_name.empty() ? std::string("kapcsolat") : one_line(link.interface_name);
+        text = link.interface_name.empty() ? BKT_TR("EventLog", "kapcsolat")
+                                           : one_line(link.interface_name);
         if (!link.local_ip.empty()) text += ": " + one_line(link.local_ip);
     }
     if (last_start_count > 0)
-        text += "; " + time_of_day_text(last_start_time).substr(0, 5) + ": " +
-                std::to_string(last_start_count) + " program elindítva";
+        text += "; " + filled(BKT_TR("EventLog", "%1: %2 program elindítva"),
+                              {time_of_day_text(last_start_time).substr(0, 5),
+                               std::to_string(last_start_count)});
     return text;
 }
 

@@ -16,8 +16,18 @@ public:
 inline constexpr int help_context = 1000;
 
 // The help document beside the executable, or, for an installed copy, under
-// the prefix's share folder. `exists` tells whether a file is there.
-template <typename Exists> std::string help_file_path(const std::string& exe_dir, Exists exists) {
+// the prefix's share folder. `exists` tells whether a file is there. A
+// translation lies in a folder of its language (`language_folder`, "en/"),
+// and where it is missing the Hungarian original is shown.
+template <typename Exists>
+std::string help_file_path(const std::string& exe_dir, Exists exists,
+                           const std::string& language_folder = {}) {
+    if (!language_folder.empty()) {
+        const std::string beside = exe_dir + language_folder + "bkt.html";
+        const std::string installed = exe_dir + "../share/bkt/" + language_folder + "bkt.html";
+        if (exists(beside)) return beside;
+        if (exists(installed)) return installed;
+    }
     const std::string beside = exe_dir + "bkt.html";
     const std::string installed = exe_dir + "../share/bkt/bkt.html";
     if (!exists(beside) && exists(installed)) return installed;

@@ -3,9 +3,11 @@
 // The addresses are placeholders under the reserved example domains.
 #pragma once
 
+#include <QtGlobal>
+
 namespace bkt::about {
 
-inline constexpr const char* author = "Bokarti fejlesztői";
+inline constexpr const char* author = QT_TRANSLATE_NOOP("Tabout", "Bokarti fejlesztői");
 inline constexpr const char* email = "bokarti@example.org";
 inline constexpr const char* web1 = "https://www.example.org/bokarti/";
 inline constexpr const char* web2 = "https://example.com/bokarti/";

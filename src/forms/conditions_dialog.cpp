@@ -29,9 +29,9 @@ Tconditions::Tconditions(ARRAY_RUN_PRGS_TYPE& entry, bool exit_on_connect, QPoin
 
     // The kinds the launcher knows by name; any other text is an interface
     // name pattern, kept as typed.
-    ui->co_link->addItem(QStringLiteral("bármelyik"), QString());
-    ui->co_link->addItem(QStringLiteral("betárcsázós (PPP)"), QStringLiteral("ppp"));
-    ui->co_link->addItem(QStringLiteral("mobil (wwan)"), QStringLiteral("wwan"));
+    ui->co_link->addItem(tr("bármelyik"), QString());
+    ui->co_link->addItem(tr("betárcsázós (PPP)"), QStringLiteral("ppp"));
+    ui->co_link->addItem(tr("mobil (wwan)"), QStringLiteral("wwan"));
     ui->sp_delay->setRange(0, MAX_DELAY_S);
 
     ui->cb_connect->setChecked(FEntry.run);

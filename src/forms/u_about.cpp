@@ -49,7 +49,7 @@ Tabout::Tabout(int first_frame, QWidget* parent)
     ui->setupUi(this);
     ui->im_logo->setPixmap(
         bkt::logo_picture(0, 32, Qt::transparent, ui->im_logo->devicePixelRatioF()));
-    ui->lb_programmaker->setText(QString::fromUtf8(bkt::about::author));
+    ui->lb_programmaker->setText(tr(bkt::about::author));
     const QString email = QString::fromUtf8(bkt::about::email);
     set_link(ui->ulb_email, email, QStringLiteral("mailto:") + email);
     for (const auto& [label, web] :
@@ -83,7 +83,7 @@ Tabout::~Tabout() = default;
 
 void Tabout::FormCreate() {
     ui->lb_programname->setText(QStringLiteral("Bokarti"));
-    ui->lb_version->setText(QStringLiteral("Verzió: ") + QLatin1String(bkt::version));
+    ui->lb_version->setText(tr("Verzió: %1").arg(QLatin1String(bkt::version)));
     // Frames on the dialog's own face colour, as they are shown on it.
     const QColor face = palette().color(QPalette::Window);
     il_about.clear();

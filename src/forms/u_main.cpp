@@ -4,7 +4,9 @@
 
 #include "app/application.h"
 #include "app/log.h"
+#include "application_setup.h"
 #include "core/startup.h"
+#include "core/texts.h"
 #include "pictures/radar.h"
 #include "platform/desktop_session.h"
 #include "u_about.h"
@@ -111,7 +113,7 @@ void Tmain::FormCreate() {
 }
 
 QString Tmain::status_text() const {
-    if (!inetdet) return QStringLiteral("nincs kapcsolat");
+    if (!inetdet) return QString::fromStdString(BKT_TR("EventLog", "nincs kapcsolat"));
     return QString::fromStdString(bkt::status_line(inetdet->Connected, inetdet->connection(),
                                                    FLastStartTime, FLastStartCount));
 }
@@ -140,7 +142,7 @@ void Tmain::event_added(const bkt::Event& event) {
 }
 
 void Tmain::notify_failure(const bkt::Event& event) {
-    const QString title = QStringLiteral("Bokarti: egy program nem futott le");
+    const QString title = tr("Bokarti: egy program nem futott le");
     const QString body = QString::fromStdString(event.text);
     qCInfo(bkt::lc_launch).noquote() << "notifying the desktop:" << body;
     // Where no notification service answers, and on Windows, the tray's balloon says it.
@@ -303,9 +305,9 @@ void Tmain::pm_animeted_trayiconClick() {
 }
 
 void Tmain::pm_helpClick() {
-    const std::string file = bkt::help_file_path(exe_dir, [](const std::string& p) {
-        return QFileInfo(QString::fromStdString(p)).isFile();
-    });
+    const std::string file = bkt::help_file_path(
+        exe_dir, [](const std::string& p) { return QFileInfo(QString::fromStdString(p)).isFile(); },
+        bkt::program_language() == bkt::Language::English ? "en/" : "");
     if (FServices.help) FServices.help->show_help(file, bkt::help_context);
 }
 
@@ -467,13 +469,12 @@ void Tmain::check_tray_reached() {
     FJournal.record(bkt::no_tray_event());
     // The way in first: a banner that cuts the body still shows it. A click
     // opens the list.
-    bkt::notify_desktop(
-        QStringLiteral("A Bokarti fut, de nincs tálcaikonja"),
-        QStringLiteral("Indítsd el újra a Bokartit, vagy: bkt --programs. Ez megnyitja a "
-                       "programlistát; futtatás: bkt --run-now, kilépés: bkt --quit."),
-        {}, [self = QPointer<Tmain>(this)] {
-            if (self && !self->FClosing) self->open_programs_on_request();
-        });
+    bkt::notify_desktop(tr("A Bokarti fut, de nincs tálcaikonja"),
+                        tr("Indítsd el újra a Bokartit, vagy: bkt --programs. Ez megnyitja a "
+                           "programlistát; futtatás: bkt --run-now, kilépés: bkt --quit."),
+                        {}, [self = QPointer<Tmain>(this)] {
+                            if (self && !self->FClosing) self->open_programs_on_request();
+                        });
 }
 
 void Tmain::singleinsAsked(bkt::InstanceVerb verb) {
@@ -499,7 +500,7 @@ void Tmain::singleinsAsked(bkt::InstanceVerb verb) {
         if (!trayicon->in_tray())
             open_programs_on_request();
         else
-            trayicon->show_balloon(QStringLiteral("Bokarti"), QStringLiteral("A Bokarti már fut."),
+            trayicon->show_balloon(QStringLiteral("Bokarti"), tr("A Bokarti már fut."),
                                    QSystemTrayIcon::Information, 6000);
         break;
     }

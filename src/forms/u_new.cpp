@@ -29,19 +29,27 @@
 
 namespace {
 
+// Read when the dialog opens: by then the user's language is set.
 #ifdef Q_OS_WIN
 // The texts Windows users know, shown whole. Their commas would break Qt's
 // reading of the patterns, so the patterns are set beside them.
-const QString executables_filter =
-    QStringLiteral("Futtatható fájlok (*.exe, *.com, *.bat, *.lnk, *.pif)");
-const QString all_files_filter = QStringLiteral("Összes fájl (*.*)");
+QString executables_filter() {
+    return Tnew::tr("Futtatható fájlok (*.exe, *.com, *.bat, *.lnk, *.pif)");
+}
+QString all_files_filter() {
+    return Tnew::tr("Összes fájl (*.*)");
+}
 const QStringList executables_patterns = {QStringLiteral("*.exe"), QStringLiteral("*.com"),
                                           QStringLiteral("*.bat"), QStringLiteral("*.lnk"),
                                           QStringLiteral("*.pif")};
 const QStringList all_files_patterns = {QStringLiteral("*")};
 #else
-const QString executables_filter = QStringLiteral("Futtatható fájlok (*)");
-const QString all_files_filter = QStringLiteral("Összes fájl (*)");
+QString executables_filter() {
+    return Tnew::tr("Futtatható fájlok (*)");
+}
+QString all_files_filter() {
+    return Tnew::tr("Összes fájl (*)");
+}
 #endif
 
 // Name patterns cannot ask for the execute permission, so the first filter of
@@ -143,13 +151,13 @@ Tnew::~Tnew() = default;
 
 void Tnew::FormCreate() {
     if (FIsNew) {
-        setWindowTitle(QStringLiteral("Futtatandó programok - Új program"));
+        setWindowTitle(tr("Futtatandó programok - Új program"));
         ui->ed_name->clear();
         ui->ed_path->clear();
         ui->ed_comm->clear();
         ui->ed_work->clear();
     } else {
-        setWindowTitle(QStringLiteral("Futtatandó programok - Program módosítása"));
+        setWindowTitle(tr("Futtatandó programok - Program módosítása"));
         ui->ed_name->setText(shown(FEntry.name));
         ui->ed_path->setText(shown(FEntry.path));
         ui->ed_comm->setText(shown(FEntry.comm));
@@ -204,7 +212,7 @@ QFileDialog* Tnew::file_dialog() {
 #endif
     odlg->setFileMode(QFileDialog::ExistingFile);
     odlg->setAcceptMode(QFileDialog::AcceptOpen);
-    odlg->setNameFilters({executables_filter, all_files_filter});
+    odlg->setNameFilters({executables_filter(), all_files_filter()});
     auto* executables = new ExecutableFilter(odlg);
     odlg->setProxyModel(executables);
 #ifdef Q_OS_WIN
@@ -214,17 +222,17 @@ QFileDialog* Tnew::file_dialog() {
     auto* files = odlg->findChild<QFileSystemModel*>();
     auto use_patterns = [files](const QString& filter) {
         if (files)
-            files->setNameFilters(filter == executables_filter ? executables_patterns
-                                                               : all_files_patterns);
+            files->setNameFilters(filter == executables_filter() ? executables_patterns
+                                                                 : all_files_patterns);
     };
     connect(odlg, &QFileDialog::filterSelected, odlg, use_patterns);
 #endif
     connect(odlg, &QFileDialog::filterSelected, executables, [executables](const QString& filter) {
-        executables->set_executables_only(filter == executables_filter);
+        executables->set_executables_only(filter == executables_filter());
     });
-    odlg->selectNameFilter(executables_filter);
+    odlg->selectNameFilter(executables_filter());
 #ifdef Q_OS_WIN
-    use_patterns(executables_filter);
+    use_patterns(executables_filter());
 #endif
     odlg->setDirectory(QString::fromStdString(bkt::platform_path_style().root));
     // Wide enough for the folders beside, and the name, size, type and date
@@ -253,7 +261,7 @@ void Tnew::bbt_pathClick() {
     odlg->setDirectory(path.isEmpty() ? QString::fromStdString(bkt::platform_path_style().root)
                                       : before_last_backslash(path));
     odlg->selectFile(path);
-    odlg->setWindowTitle(QStringLiteral("Bokarti - Futtatandó program kiválasztása"));
+    odlg->setWindowTitle(tr("Bokarti - Futtatandó program kiválasztása"));
     const bool accepted = odlg->exec() == QDialog::Accepted;
     // The name field's completion list may still be up; it is no window of ours to leave.
     for (QCompleter* completer : odlg->findChildren<QCompleter*>())
@@ -268,7 +276,7 @@ void Tnew::bbt_pathClick() {
 }
 
 void Tnew::bbt_workClick() {
-    bdlg->Title = QStringLiteral("Program induló könyvtárának kiválasztása");
+    bdlg->Title = tr("Program induló könyvtárának kiválasztása");
     bdlg->Directory = text_of(
         bkt::browse_start_folder(ui->ed_work->text().toStdString(), bkt::platform_path_style()));
     if (bdlg->Execute())

@@ -214,8 +214,8 @@ void Tprograms::bbt_okClick() {
     // here to be shortened, and the file keeps the list it has.
     if (bkt::ini_format(edit_prgs, {}).size() > bkt::ini_size_limit) {
         QMessageBox box(QMessageBox::Warning, windowTitle(),
-                        QStringLiteral("A lista túl nagy, így nem menthető el. Törölj belőle, "
-                                       "vagy rövidítsd a programok adatait."),
+                        tr("A lista túl nagy, így nem menthető el. Törölj belőle, "
+                           "vagy rövidítsd a programok adatait."),
                         QMessageBox::Ok, this);
         box.setObjectName(QStringLiteral("too_large"));
         box.exec();

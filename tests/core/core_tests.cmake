@@ -2,4 +2,4 @@
 # The core's tests, test_<unit>.cpp beside this file, run on Linux and under
 # Wine alike.
 set(bkt_core_units prgtable inifile pathrules startup instance_message launch codepage
-    autostart event_log)
+    autostart event_log language)

@@ -155,8 +155,9 @@ done
 conffiles=$(dpkg-deb --ctrl-tarfile "$deb" | tar -xO ./conffiles)
 [ "$conffiles" = /etc/xdg/autostart/bkt.desktop ] || bad "conffiles: '$conffiles'"
 
-files=(/usr/bin/bkt /usr/share/bkt/bkt.html /usr/share/applications/bkt.desktop
-       /etc/xdg/autostart/bkt.desktop /usr/share/man/man1/bkt.1.gz
+files=(/usr/bin/bkt /usr/share/bkt/bkt.html /usr/share/bkt/en/bkt.html
+       /usr/share/applications/bkt.desktop
+       /etc/xdg/autostart/bkt.desktop /usr/share/man/man1/bkt.1.gz /usr/share/man/hu/man1/bkt.1.gz
        /usr/share/metainfo/org.example.bokarti.metainfo.xml
        /usr/share/doc/bkt/copyright /usr/share/doc/bkt/changelog.gz
        /usr/share/lintian/overrides/bkt /usr/share/qlogging-categories6/bkt.categories)

@@ -25,8 +25,8 @@ share=$(under_prefix "$datadir")
 man=$(under_prefix "$mandir")
 metainfo=$share/metainfo/org.example.bokarti.metainfo.xml
 
-expected=("$bin/bkt" "$share/bkt/bkt.html" "$share/applications/bkt.desktop"
-          "$autostart/bkt.desktop" "$man/man1/bkt.1" "$metainfo"
+expected=("$bin/bkt" "$share/bkt/bkt.html" "$share/bkt/en/bkt.html" "$share/applications/bkt.desktop"
+          "$autostart/bkt.desktop" "$man/man1/bkt.1" "$man/hu/man1/bkt.1" "$metainfo"
           "$share/qlogging-categories6/bkt.categories")
 for size in 16 22 24 32 48 64 128 256; do
   expected+=("$share/icons/hicolor/${size}x${size}/apps/bkt.png")
@@ -50,14 +50,20 @@ for entry in "$stage$share/applications/bkt.desktop" "$stage$autostart/bkt.deskt
 done
 
 # Every version placeholder was filled in at build time.
-if grep -l '@[A-Z_]*@' "$stage$man/man1/bkt.1" "$stage$metainfo"; then
+if grep -l '@[A-Z_]*@' "$stage$man/man1/bkt.1" "$stage$man/hu/man1/bkt.1" "$stage$metainfo"; then
   echo "FAIL: placeholders left in the files above"; fail=1
 fi
-out=$(LC_ALL=C.UTF-8 MANWIDTH=80 man --warnings -l "$stage$man/man1/bkt.1" 2>&1 >"$work/bkt.1.txt") ||
-  { echo "FAIL: man cannot show the page"; fail=1; }
-[ -z "$out" ] || { echo "FAIL: man warns:"; echo "$out"; fail=1; }
-for text in 'bkt - ' BOKARTI_REASON QT_LOGGING_RULES 'KILÉPÉSI ÁLLAPOT'; do
-  grep -qF -- "$text" "$work/bkt.1.txt" || { echo "FAIL: the manual page lacks '$text'"; fail=1; }
+# The English page, and the Hungarian one that man shows a Hungarian locale.
+for page in "man1/bkt.1:bkt - |BOKARTI_REASON|QT_LOGGING_RULES|EXIT STATUS" \
+            "hu/man1/bkt.1:bkt - |BOKARTI_REASON|QT_LOGGING_RULES|KILÉPÉSI ÁLLAPOT"; do
+  file=${page%%:*}
+  out=$(LC_ALL=C.UTF-8 MANWIDTH=80 man --warnings -l "$stage$man/$file" 2>&1 >"$work/bkt.1.txt") ||
+    { echo "FAIL: man cannot show $file"; fail=1; }
+  [ -z "$out" ] || { echo "FAIL: man warns on $file:"; echo "$out"; fail=1; }
+  IFS='|' read -r -a texts <<<"${page#*:}"
+  for text in "${texts[@]}"; do
+    grep -qF -- "$text" "$work/bkt.1.txt" || { echo "FAIL: $file lacks '$text'"; fail=1; }
+  done
 done
 appstreamcli validate --no-net "$stage$metainfo" >"$work/metainfo.log" 2>&1 ||
   { echo "FAIL: appstreamcli validate --no-net:"; cat "$work/metainfo.log"; fail=1; }

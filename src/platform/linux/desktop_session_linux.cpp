@@ -126,7 +126,8 @@ void notify_desktop(const QString& summary, const QString& body, std::function<v
     QVariantMap hints{{QStringLiteral("desktop-entry"), QStringLiteral("bkt")}};
     QStringList action_list;
     if (open) {
-        action_list << QStringLiteral("default") << QStringLiteral("Megnyitás");
+        action_list << QStringLiteral("default")
+                    << QCoreApplication::translate("Tmain", "Megnyitás");
         hints.insert(QStringLiteral("resident"), true);
     }
     // A notification that leads somewhere stays until it is read (0: never expires).

@@ -65,8 +65,7 @@ private slots:
                                  << std::optional<bool>(true);
         QTest::newRow("offered, a byte at a time")
             << bytes(others + decorations + done) << true << std::optional<bool>(true);
-        QTest::newRow("not offered") << bytes(others + done) << false
-                                     << std::optional<bool>(false);
+        QTest::newRow("not offered") << bytes(others + done) << false << std::optional<bool>(false);
         QTest::newRow("offered after the sync's answer")
             << bytes(others + done + decorations) << false << std::optional<bool>(false);
         QTest::newRow("a longer name") << bytes(global(9, "zxdg_decoration_manager_v10", 1) + done)
@@ -98,8 +97,8 @@ private slots:
             std::uint32_t asked[6] = {};
             std::size_t got = 0;
             while (got < sizeof asked) {
-                const ssize_t n = ::read(pair[1], reinterpret_cast<char*>(asked) + got,
-                                         sizeof asked - got);
+                const ssize_t n =
+                    ::read(pair[1], reinterpret_cast<char*>(asked) + got, sizeof asked - got);
                 if (n <= 0) break;
                 got += std::size_t(n);
             }
