@@ -22,6 +22,8 @@ std::string translate_text(const char* context, const char* source) {
 
 Language chosen = Language::Hungarian;
 
+} // namespace
+
 Language program_language() {
     return chosen;
 }
@@ -41,6 +43,8 @@ Language user_language() {
         preferred.push_back(name.toStdString());
     return choose_language(locale.toStdString(), preferred);
 }
+
+namespace {
 
 void install_qt_texts(QTranslator& qt_texts) {
     const QString suffix =
