@@ -250,6 +250,10 @@
         <source>Bezárás</source>
         <translation>Close</translation>
     </message>
+    <message>
+        <source>Naplófájl: %1</source>
+        <translation>Log file: %1</translation>
+    </message>
 </context>
 <context>
     <name>Tmain</name>
@@ -309,6 +313,16 @@
         <source>A Bokarti már fut.</source>
         <translation>Bokarti is already running.</translation>
     </message>
+    <message>
+        <source>A beállításokat nem sikerült menteni ide:
+%1
+
+A változás csak a program futásának végéig marad meg.</source>
+        <translation>The settings could not be saved to:
+%1
+
+The change lasts only until the program ends.</translation>
+    </message>
 </context>
 <context>
     <name>Tnew</name>
@@ -367,6 +381,14 @@
     <message>
         <source>Bokarti - Futtatandó program kiválasztása</source>
         <translation>Bokarti - Choose the program to run</translation>
+    </message>
+    <message>
+        <source>Futtatható fájlok (*.exe, *.com, *.bat, *.lnk, *.pif)</source>
+        <translation>Executable files (*.exe, *.com, *.bat, *.lnk, *.pif)</translation>
+    </message>
+    <message>
+        <source>Összes fájl (*.*)</source>
+        <translation>All files (*.*)</translation>
     </message>
 </context>
 <context>
