@@ -115,7 +115,7 @@ struct Record {
 };
 
 // The records in a folder, in the order the programs were started (their
-// process numbers rise with every start).
+// process numbers rise with every start, until they turn over).
 inline std::vector<Record> read_records(const QString& dir) {
     std::vector<Record> records;
     const QStringList files = QDir(dir).entryList({QStringLiteral("*.rec")}, QDir::Files);
@@ -142,8 +142,22 @@ inline std::vector<Record> read_records(const QString& dir) {
         r.env = fields;
         records.push_back(r);
     }
+    // Process numbers start again from the bottom past pid_max (often only
+    // 32768): when the records span that turn, the low ones came later.
+    qint64 pid_max = 32768;
+    QFile max_file(QStringLiteral("/proc/sys/kernel/pid_max"));
+    if (max_file.open(QIODevice::ReadOnly)) pid_max = max_file.readAll().trimmed().toLongLong();
+    bool high = false;
+    bool low = false;
+    for (const Record& r : records) {
+        high = high || r.pid > pid_max * 3 / 4;
+        low = low || r.pid < pid_max / 4;
+    }
+    const auto start_order = [&](const Record& r) {
+        return high && low && r.pid < pid_max / 4 ? r.pid + pid_max : r.pid;
+    };
     std::sort(records.begin(), records.end(),
-              [](const Record& a, const Record& b) { return a.pid < b.pid; });
+              [&](const Record& a, const Record& b) { return start_order(a) < start_order(b); });
     return records;
 }
 
