@@ -17,7 +17,7 @@ test_packages=(
   haskell-status-notifier-item-utils haskell-gtk-sni-tray-utils
   at-spi2-core python3-pyatspi
   clang libclang-rt-14-dev
-  sway waybar grim qt6-wayland
+  sway waybar grim qt6-wayland mutter xwayland
   debhelper lintian devscripts appstream man-db clang-format
   wine wine64 imagemagick ccache
 )

@@ -22,7 +22,9 @@ void notify_desktop(const QString& summary, const QString& body,
                     std::function<void()> not_shown = {}, std::function<void()> open = {});
 
 // Before the application object: on Wayland, windows are drawn into shared
-// memory only, so no OpenGL stack is loaded. A choice the user made stays.
+// memory only, so no OpenGL stack is loaded; where the compositor draws no
+// window frames, they go on its X server where it has one. A choice the user
+// made stays.
 void prefer_shared_memory_buffers();
 // After the application object: settles the choice, so the programs started
 // later inherit none of it.

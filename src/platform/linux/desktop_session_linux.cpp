@@ -26,6 +26,8 @@ namespace {
 
 constexpr const char* buffer_variable = "QT_WAYLAND_CLIENT_BUFFER_INTEGRATION";
 bool buffer_variable_ours = false;
+constexpr const char* platform_variable = "QT_QPA_PLATFORM";
+bool platform_variable_ours = false;
 QtMessageHandler next_handler = nullptr;
 
 // Qt's Wayland plugin reports that it loads no GPU buffer integration, which
@@ -152,11 +154,21 @@ void notify_desktop(const QString& summary, const QString& body, std::function<v
 
 void prefer_shared_memory_buffers() {
     if (qEnvironmentVariableIsSet(buffer_variable)) return;
-    // Qt draws window frames only with a GPU buffer integration: a compositor
-    // that draws no frames of its own (GNOME's) gets them that way.
     if (const std::optional<bool> frames = compositor_draws_frames(); frames && !*frames) {
-        qCInfo(lc_tray, "the Wayland compositor draws no window frames: Qt draws them, with "
-                        "GPU buffers");
+        // Qt draws window frames only with a GPU buffer integration, which
+        // loads the whole OpenGL stack (three times the memory). The X server
+        // of such a desktop (GNOME's Xwayland) has the desktop's own frames.
+        if (!qEnvironmentVariableIsSet(platform_variable) &&
+            !qEnvironmentVariableIsEmpty("DISPLAY")) {
+            qCInfo(lc_tray, "the Wayland compositor draws no window frames: the windows go "
+                            "on its X server, whose window manager does");
+            // Wayland still, with Qt's own frames, where no X server answers.
+            qputenv(platform_variable, "xcb;wayland");
+            platform_variable_ours = true;
+        } else {
+            qCInfo(lc_tray, "the Wayland compositor draws no window frames: Qt draws them, "
+                            "with GPU buffers");
+        }
         return;
     }
     // No such integration exists, so the plugin draws into shared memory.
@@ -166,6 +178,10 @@ void prefer_shared_memory_buffers() {
 }
 
 void settle_buffer_choice() {
+    if (platform_variable_ours) {
+        qunsetenv(platform_variable);
+        platform_variable_ours = false;
+    }
     if (!buffer_variable_ours) return;
     // Qt reads the variable once, when it is first asked about OpenGL.
     if (QGuiApplication::platformName().startsWith(QLatin1String("wayland")))
