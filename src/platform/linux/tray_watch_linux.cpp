@@ -68,7 +68,7 @@ LinuxTrayWatch::LinuxTrayWatch(QObject* parent) : TrayWatch(parent) {
         // only prompts a question to the watcher itself.
         bus.connect(QString(), watcher_path, watcher_service,
                     QStringLiteral("StatusNotifierHostRegistered"), this, SLOT(ask_watcher()));
-        ask_watcher();
+        first_look(bus);
     } else {
         FAnswered = true;
     }
@@ -84,6 +84,34 @@ LinuxTrayWatch::~LinuxTrayWatch() {
         QCoreApplication::instance()->removeNativeEventFilter(this);
 }
 
+namespace {
+
+QDBusMessage host_question() {
+    QDBusMessage get = QDBusMessage::createMethodCall(
+        watcher_service, watcher_path, QStringLiteral("org.freedesktop.DBus.Properties"),
+        QStringLiteral("Get"));
+    get << watcher_service << QStringLiteral("IsStatusNotifierHostRegistered");
+    get.setAutoStartService(false);
+    return get;
+}
+
+} // namespace
+
+// The icon goes up with the answer, so a watcher that answers at once is
+// waited for, briefly; one that does not is asked again without waiting.
+void LinuxTrayWatch::first_look(QDBusConnection& bus) {
+    const QDBusMessage reply = bus.call(host_question(), QDBus::Block, 100);
+    if (reply.type() == QDBusMessage::ErrorMessage &&
+        (reply.errorName() == QLatin1String("org.freedesktop.DBus.Error.NoReply") ||
+         reply.errorName() == QLatin1String("org.freedesktop.DBus.Error.Timeout"))) {
+        ask_watcher();
+        return;
+    }
+    FAnswered = true;
+    FHost = reply.type() == QDBusMessage::ReplyMessage && !reply.arguments().isEmpty() &&
+            qvariant_cast<QDBusVariant>(reply.arguments().constFirst()).variant().toBool();
+}
+
 // Whether a host is registered, asked of the watcher without waiting: a
 // watcher that hangs must not hold up the menu.
 void LinuxTrayWatch::ask_watcher() {
@@ -91,14 +119,9 @@ void LinuxTrayWatch::ask_watcher() {
         FAskAgain = true;
         return;
     }
-    QDBusMessage get = QDBusMessage::createMethodCall(
-        watcher_service, watcher_path, QStringLiteral("org.freedesktop.DBus.Properties"),
-        QStringLiteral("Get"));
-    get << watcher_service << QStringLiteral("IsStatusNotifierHostRegistered");
-    get.setAutoStartService(false);
     const int timeout_ms = FWatcherStarting ? 250 : 1000;
-    FPending =
-        new QDBusPendingCallWatcher(QDBusConnection::sessionBus().asyncCall(get, timeout_ms), this);
+    FPending = new QDBusPendingCallWatcher(
+        QDBusConnection::sessionBus().asyncCall(host_question(), timeout_ms), this);
     connect(FPending, &QDBusPendingCallWatcher::finished, this, &LinuxTrayWatch::take_answer);
 }
 

@@ -11,6 +11,7 @@
 
 class QDBusPendingCallWatcher;
 class QDBusServiceWatcher;
+class QDBusConnection;
 
 namespace bkt {
 
@@ -30,6 +31,7 @@ private slots:
 
 private:
     bool nativeEventFilter(const QByteArray& type, void* message, qintptr* result) override;
+    void first_look(QDBusConnection& bus);
     void take_answer(QDBusPendingCallWatcher* call);
 
     QDBusServiceWatcher* FBusWatch = nullptr;
