@@ -14,6 +14,7 @@
 #include <cstring>
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/inotify.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
@@ -101,6 +102,7 @@ LinuxInstanceChannel::~LinuxInstanceChannel() {
     FRetry.stop();
     FTend.stop();
     FSilent.stop();
+    stop_watching_folder();
     for (const std::unique_ptr<Newer>& newer : FNewer) {
         delete newer->notifier;
         ::close(newer->fd);
@@ -253,7 +255,68 @@ void LinuxInstanceChannel::tended_by_owner() {
 }
 
 void LinuxInstanceChannel::tend() {
-    if (FTending) tend_now();
+    if (!FTending) return;
+    // At rest nothing in the folder changed: no look is needed.
+    if (FFolderWatch && !FFolderChanged && holds_channel() && listening()) return;
+    FFolderChanged = false;
+    tend_now();
+    if (FOwnerTends && holds_channel() && listening() && !FFolderWatch) watch_folder();
+}
+
+// Without a watch (no descriptor to spare, or the folder gone) every tick
+// looks, as before.
+void LinuxInstanceChannel::watch_folder() {
+    const int fd = ::inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+    if (fd < 0) return;
+    const QByteArray folder = QFile::encodeName(QFileInfo(FPath).path());
+    if (::inotify_add_watch(fd, folder.constData(),
+                            IN_CREATE | IN_DELETE | IN_MOVED_FROM | IN_MOVED_TO | IN_ATTRIB |
+                                IN_DELETE_SELF | IN_MOVE_SELF | IN_ONLYDIR | IN_DONT_FOLLOW) < 0) {
+        ::close(fd);
+        return;
+    }
+    FFolderWatchFd = fd;
+    FFolderWatch = notify_reads(fd, this);
+    connect(FFolderWatch, &QSocketNotifier::activated, this,
+            &LinuxInstanceChannel::read_folder_events);
+    // What happened before the watch began is looked at by the next tick.
+    FFolderChanged = true;
+}
+
+void LinuxInstanceChannel::read_folder_events() {
+    const QByteArray socket_name = QFile::encodeName(QFileInfo(FPath).fileName());
+    const QByteArray lock_name = socket_name + ".lock";
+    alignas(inotify_event) char buffer[4096];
+    for (;;) {
+        const ssize_t got = ::read(FFolderWatchFd, buffer, sizeof buffer);
+        if (got <= 0) {
+            if (got < 0 && errno == EINTR) continue;
+            if (got < 0 && errno == EAGAIN) return;
+            break;
+        }
+        for (ssize_t at = 0; at + ssize_t(sizeof(inotify_event)) <= got;) {
+            const auto* event = reinterpret_cast<const inotify_event*>(buffer + at);
+            at += ssize_t(sizeof(inotify_event)) + event->len;
+            if (event->mask & (IN_DELETE_SELF | IN_MOVE_SELF | IN_IGNORED | IN_Q_OVERFLOW)) {
+                // The folder itself went or events were lost: back to looking
+                // at every tick.
+                stop_watching_folder();
+                FFolderChanged = true;
+                return;
+            }
+            const QByteArray name(event->name, int(qstrnlen(event->name, event->len)));
+            if (name == socket_name || name == lock_name) FFolderChanged = true;
+        }
+    }
+    stop_watching_folder();
+    FFolderChanged = true;
+}
+
+void LinuxInstanceChannel::stop_watching_folder() {
+    if (FFolderWatch) retire(FFolderWatch);
+    FFolderWatch = nullptr;
+    if (FFolderWatchFd >= 0) ::close(FFolderWatchFd);
+    FFolderWatchFd = -1;
 }
 
 void LinuxInstanceChannel::tend_now() {

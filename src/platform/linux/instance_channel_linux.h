@@ -77,6 +77,9 @@ private:
     void give_up_joining();
     void start_tending();
     void tend_now();
+    void watch_folder();
+    void read_folder_events();
+    void stop_watching_folder();
     void listen();
     void stop_listening();
     void accept_newer();
@@ -117,6 +120,11 @@ private:
     QTimer FTend;             // once a second: the lock and socket while holding, else the lock
     bool FTending = false;    // once holding or on its own
     bool FOwnerTends = false; // the owner's timer calls tend() instead of FTend
+    // While the channel is held: the folder's changes to the socket or lock
+    // file, so that the owner's ticks look only after one.
+    int FFolderWatchFd = -1;
+    QSocketNotifier* FFolderWatch = nullptr;
+    bool FFolderChanged = true;
 };
 
 } // namespace bkt

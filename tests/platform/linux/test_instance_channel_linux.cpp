@@ -256,6 +256,52 @@ private slots:
         QVERIFY(newcomer_heard(dir, heard, 12));
     }
 
+    // At rest its owner's ticks look at nothing; a change to the socket or the
+    // lock file, however it is made, is still mended at the next tick, and
+    // changes to other files in the folder leave the channel as it is.
+    void owner_ticks_after_changes_data() {
+        QTest::addColumn<QString>("target"); // "" socket, ".lock" lock file, else another file
+        QTest::addColumn<bool>("renamed_over");
+        QTest::addColumn<QString>("mended");
+        QTest::newRow("socket removed") << "" << false << "listening on it again";
+        QTest::newRow("socket replaced by rename") << "" << true << "listening on it again";
+        QTest::newRow("lock file removed") << ".lock" << false << "holding a new one";
+        QTest::newRow("lock file replaced by rename") << ".lock" << true << "holding a new one";
+        QTest::newRow("another file") << ".other" << true << "";
+    }
+
+    void owner_ticks_after_changes() {
+        QFETCH(QString, target);
+        QFETCH(bool, renamed_over);
+        QFETCH(QString, mended);
+        QTemporaryDir dir;
+        LinuxInstanceChannel holder(dir.path());
+        holder.tended_by_owner();
+        Heard heard;
+        QVERIFY(!holder.open(name, heard.receiver()));
+        holder.tend(); // settles at rest
+        holder.tend();
+        const QString path = holder.socket_path() + target;
+        const ino_t socket_before = inode_of(holder.socket_path());
+        if (renamed_over) {
+            QFile planted(dir.filePath("planted"));
+            QVERIFY(planted.open(QIODevice::WriteOnly));
+            planted.close();
+            QVERIFY(::rename(QFile::encodeName(planted.fileName()).constData(),
+                             QFile::encodeName(path).constData()) == 0);
+        } else {
+            QVERIFY(QFile::remove(path));
+        }
+        QTest::qWait(100); // the folder's report arrives
+        if (!mended.isEmpty()) QTest::ignoreMessage(QtInfoMsg, QRegularExpression(mended));
+        holder.tend();
+        QVERIFY(holder.holds_channel());
+        QVERIFY(locked(holder.socket_path() + ".lock"));
+        QVERIFY(holder.listening());
+        if (mended.isEmpty()) QCOMPARE(inode_of(holder.socket_path()), socket_before);
+        QVERIFY(newcomer_heard(dir, heard, 21));
+    }
+
     // Should another instance lock the new file first, that one holds the
     // channel and the former holder stands aside until it is free again,
     // sending the newcomers it kept on to try again.
