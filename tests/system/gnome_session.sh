@@ -7,56 +7,16 @@
 # cannot run.
 set -u
 bkt=$1
-user=nobody
-group=nogroup
-
-skip() {
-    echo "SKIP: $*"
-    exit 77
-}
-fail() {
-    echo "FAIL: $*"
-    exit 1
-}
-[ "$(id -u)" = 0 ] || skip "needs root to run the desktop as another user"
+source "$(dirname "$0")/../support/desktop_user.sh"
 for p in mutter Xwayland Xvfb xprop xwininfo xdotool dbus-daemon setpriv; do
     command -v "$p" >/dev/null || skip "$p is missing (apt-get install mutter xwayland xvfb x11-utils xdotool)"
 done
-id "$user" >/dev/null 2>&1 || skip "no user $user"
-
-base=$(mktemp -d)
-chmod 755 "$base"
-run=$base/run
-home=$base/home
-mkdir -p "$run" "$home"
-chown "$user:$group" "$run" "$home"
-chmod 700 "$run"
-# A copy of its own, with a starting list beside it: one program that writes
-# down the environment it was given.
-cp "$bkt" "$base/bkt"
-chmod 755 "$base/bkt"
+desktop_user_setup "$bkt"
+# A starting list beside the copy: one program that writes down the
+# environment it was given.
 printf 'Csatlakozaskor kilepes=0\r\nAnimalt ikon a talcan=0\r\n\r\n[Környezet]\r\nFajl=/bin/sh\r\nParancsok=-c "env > %s/child.env"\r\nKonyvtar=/\r\nFuttatas=1\r\n' \
     "$run" >"$base/bkt.ini"
 chmod 644 "$base/bkt.ini"
-sanitizer_env=()
-if [ -n "${ASAN_OPTIONS:-}" ]; then
-    supp=$(printf '%s' "${LSAN_OPTIONS:-}" | sed -n 's/.*suppressions=\([^:]*\).*/\1/p')
-    lsan=${LSAN_OPTIONS:-}
-    if [ -n "$supp" ] && [ -f "$supp" ]; then
-        cp "$supp" "$base/lsan.supp" && chmod 644 "$base/lsan.supp"
-        lsan=${lsan//$supp/$base/lsan.supp}
-    fi
-    sanitizer_env=(ASAN_OPTIONS="$ASAN_OPTIONS:strict_string_checks=0:fast_unwind_on_malloc=0"
-                   LSAN_OPTIONS="$lsan")
-fi
-pids=()
-cleanup() {
-    for p in "${pids[@]}"; do kill "$p" 2>/dev/null; done
-    wait 2>/dev/null
-    [ -f "$run/dbus.pid" ] && kill "$(cat "$run/dbus.pid")" 2>/dev/null
-    rm -rf "$base"
-}
-trap cleanup EXIT
 
 display=
 xauthority=
@@ -73,7 +33,6 @@ as_user() {
     wait $!
 }
 source "$(dirname "$0")/../support/wait_for.sh"
-rss_kb() { awk '/^VmRSS/ {print $2}' "/proc/$1/status"; }
 list_window() { as_user xdotool search --name '^Futtatand.* programok$' 2>/dev/null | head -1; }
 list_open() { [ -n "$(list_window)" ]; }
 first_ended() { ! kill -0 "$first" 2>/dev/null; }
@@ -82,7 +41,7 @@ as_user dbus-daemon --session --address="unix:path=$run/bus" --fork --print-pid 
     skip "no session bus"
 # mutter hands its X server's name and key to the command it runs.
 exec_as_user mutter --wayland --headless --virtual-monitor 1024x768 -- \
-    sh -c "printf '%s\n%s\n' \"\$DISPLAY\" \"\$XAUTHORITY\" >'$run/x11'; exec sleep 600" \
+    sh -c "printf '%s\n%s\n' \"\$DISPLAY\" \"\$XAUTHORITY\" >'$run/x11'; while [ -d '$run' ]; do sleep 1; done" \
     >"$base/mutter.log" 2>&1 &
 pids+=($!)
 wait_for 30 test -S "$run/wayland-0" -a -s "$run/x11" ||
@@ -99,21 +58,7 @@ kill -0 $first 2>/dev/null || fail "Bokarti ended on GNOME: $(cat "$base/bkt.log
 gnome_kb=$(rss_kb $first)
 grep -qiE 'llvm|dri|libEGL_mesa' "/proc/$first/maps" && fail "an OpenGL stack is loaded on GNOME"
 
-xdisplay=:$((90 + RANDOM % 400))
-Xvfb "$xdisplay" -screen 0 1024x768x24 -nolisten tcp >/dev/null 2>&1 &
-pids+=($!)
-sleep 2
-xrun=$base/xrun
-mkdir -p "$xrun" && chown "$user:$group" "$xrun" && chmod 700 "$xrun"
-(exec setpriv --reuid="$user" --regid="$group" --clear-groups env -i PATH="$PATH" HOME="$home" \
-    XDG_RUNTIME_DIR="$xrun" BKT_INSTANCE_DIR="$xrun" DISPLAY="$xdisplay" QT_QPA_PLATFORM=xcb \
-    "$base/bkt" >/dev/null 2>&1) &
-x11=$!
-pids+=($x11)
-sleep 6
-kill -0 $x11 2>/dev/null || skip "Bokarti did not run on the X display"
-x11_kb=$(rss_kb $x11)
-kill $x11
+measure_x11_reference
 echo "resident memory: GNOME ${gnome_kb} kB, X11 ${x11_kb} kB"
 [ $((gnome_kb * 10)) -le $((x11_kb * 11)) ] || fail "GNOME takes more than 1.1 x the X11 memory"
 

@@ -6,58 +6,14 @@
 # on an X display. Ends with 77 (skipped) where it cannot run.
 set -u
 bkt=$1
-user=nobody
-group=nogroup
-
-skip() {
-    echo "SKIP: $*"
-    exit 77
-}
-fail() {
-    echo "FAIL: $*"
-    exit 1
-}
-[ "$(id -u)" = 0 ] || skip "needs root to run the desktop as another user"
+source "$(dirname "$0")/../support/desktop_user.sh"
 for p in sway swaymsg waybar grim dbus-daemon dbus-send setpriv Xvfb; do
     command -v "$p" >/dev/null || skip "$p is missing (apt-get install sway waybar grim xvfb)"
 done
-id "$user" >/dev/null 2>&1 || skip "no user $user"
-
-base=$(mktemp -d)
-chmod 755 "$base"
-run=$base/run
-home=$base/home
-mkdir -p "$run" "$home"
-chown "$user:$group" "$run" "$home"
-chmod 700 "$run"
-# A copy of its own, so that its settings file lies in the user's folder.
-cp "$bkt" "$base/bkt"
-chmod 755 "$base/bkt"
+desktop_user_setup "$bkt"
 printf 'output HEADLESS-1 resolution 1024x768\n' >"$base/sway.conf"
 printf '{"position":"top","height":24,"modules-right":["tray"]}\n' >"$base/waybar.json"
 chmod 644 "$base/sway.conf" "$base/waybar.json"
-# Under the sanitizers the user's programs get the test's options and a copy of
-# the suppressions they can read.
-sanitizer_env=()
-if [ -n "${ASAN_OPTIONS:-}" ]; then
-    supp=$(printf '%s' "${LSAN_OPTIONS:-}" | sed -n 's/.*suppressions=\([^:]*\).*/\1/p')
-    lsan=${LSAN_OPTIONS:-}
-    if [ -n "$supp" ] && [ -f "$supp" ]; then
-        cp "$supp" "$base/lsan.supp" && chmod 644 "$base/lsan.supp"
-        lsan=${lsan//$supp/$base/lsan.supp}
-    fi
-    # As on an X display: the keyboard library's strndup() is not ours to report.
-    sanitizer_env=(ASAN_OPTIONS="$ASAN_OPTIONS:strict_string_checks=0:fast_unwind_on_malloc=0"
-                   LSAN_OPTIONS="$lsan")
-fi
-pids=()
-cleanup() {
-    for p in "${pids[@]}"; do kill "$p" 2>/dev/null; done
-    wait 2>/dev/null
-    [ -f "$run/dbus.pid" ] && kill "$(cat "$run/dbus.pid")" 2>/dev/null
-    rm -rf "$base"
-}
-trap cleanup EXIT
 
 as_user() {
     exec_as_user "$@" &
@@ -71,7 +27,6 @@ exec_as_user() {
         WLR_BACKENDS=headless WLR_LIBINPUT_NO_DEVICES=1 "${sanitizer_env[@]}" "$@"
 }
 source "$(dirname "$0")/../support/wait_for.sh"
-rss_kb() { awk '/^VmRSS/ {print $2}' "/proc/$1/status"; }
 tree() { as_user swaymsg -s "$run/sway.sock" -t get_tree; }
 list_open() { tree | grep -q '"name": "Futtatandó programok"'; }
 list_closed() { ! list_open; }
@@ -105,20 +60,7 @@ wayland_kb=$(rss_kb $first)
 grep -qiE 'llvm|dri|libEGL_mesa' "/proc/$first/maps" && fail "an OpenGL stack is loaded on Wayland"
 grep -q 'client buffer' "$base/bkt.log" && fail "Qt warned about its buffers: $(cat "$base/bkt.log")"
 
-display=:$((90 + RANDOM % 400))
-Xvfb "$display" -screen 0 1024x768x24 -nolisten tcp >/dev/null 2>&1 &
-pids+=($!)
-sleep 2
-xrun=$base/xrun
-mkdir -p "$xrun" && chown "$user:$group" "$xrun" && chmod 700 "$xrun"
-(exec setpriv --reuid="$user" --regid="$group" --clear-groups env -i PATH="$PATH" HOME="$home" \
-    XDG_RUNTIME_DIR="$xrun" BKT_INSTANCE_DIR="$xrun" DISPLAY="$display" QT_QPA_PLATFORM=xcb "$base/bkt" >/dev/null 2>&1) &
-x11=$!
-pids+=($x11)
-sleep 6
-kill -0 $x11 2>/dev/null || skip "Bokarti did not run on the X display"
-x11_kb=$(rss_kb $x11)
-kill $x11
+measure_x11_reference
 echo "resident memory: Wayland ${wayland_kb} kB, X11 ${x11_kb} kB"
 [ $((wayland_kb * 10)) -le $((x11_kb * 11)) ] || fail "Wayland takes more than 1.1 x the X11 memory"
 
