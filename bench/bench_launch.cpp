@@ -18,10 +18,12 @@
 #include <QTemporaryDir>
 #include <QTimer>
 #include <algorithm>
+#include <csignal>
 #include <cstdio>
 #include <ctime>
 #include <spawn.h>
 #include <sys/wait.h>
+#include <vector>
 
 extern char** environ;
 
@@ -45,6 +47,9 @@ struct TimedStarter : bkt::ProgramStarter {
     qint64 last_ns = 0;
     void open(const std::string& path, const std::string& comm,
               const std::string& directory) override {
+        // The events name the entry, as in the program.
+        real.set_events(FEvents);
+        real.set_entry(FEntryName, FEntryReason);
         real.open(path, comm, directory);
         ++opened;
         last_ns = now_ns();
@@ -75,6 +80,40 @@ void wait_events(int ms) {
     t.start();
     while (t.elapsed() < ms)
         QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+}
+
+// What the machine allows: the same programs from a plain posix_spawn loop
+// with the same care as the starter's (a session of their own, signals at
+// their defaults and unblocked, no descriptors but the standard ones);
+// returns the nanoseconds the loop took, once every program has run.
+qint64 careful_spawn_loop(int count, const QString& records) {
+    posix_spawnattr_t attr;
+    posix_spawnattr_init(&attr);
+    sigset_t all, none;
+    sigfillset(&all);
+    sigemptyset(&none);
+    posix_spawnattr_setsigdefault(&attr, &all);
+    posix_spawnattr_setsigmask(&attr, &none);
+    posix_spawnattr_setflags(&attr,
+                             POSIX_SPAWN_SETSID | POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSIGMASK);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addclosefrom_np(&actions, 3);
+    std::vector<pid_t> pids(count, 0);
+    const qint64 begin = now_ns();
+    for (int i = 0; i < count; ++i) {
+        std::string number = std::to_string(i);
+        char* args[] = {const_cast<char*>(BKT_RECORDER), number.data(), nullptr};
+        posix_spawn(&pids[i], BKT_RECORDER, &actions, &attr, args, environ);
+    }
+    const qint64 took = now_ns() - begin;
+    posix_spawn_file_actions_destroy(&actions);
+    posix_spawnattr_destroy(&attr);
+    for (const pid_t pid : pids)
+        if (pid > 0) waitpid(pid, nullptr, 0);
+    for (const QString& f : QDir(records).entryList(QDir::Files))
+        QFile::remove(records + "/" + f);
+    return took;
 }
 
 QString load_average() {
@@ -109,6 +148,12 @@ int main(int argc, char* argv[]) {
         ini.write("\r\n[" + QByteArray::number(i) + "]\r\nFajl=" + QFile::encodeName(BKT_RECORDER) +
                   "\r\nParancsok=" + QByteArray::number(i) + "\r\nKonyvtar=\r\nFuttatas=1\r\n");
     ini.close();
+
+    // The floor first, from this same run.
+    const qint64 bare_ns = careful_spawn_loop(count, records);
+    std::printf("a careful posix_spawn loop starts %d programs in %.0f ms (%.2f ms a start)\n",
+                count, bare_ns / 1e6, bare_ns / 1e6 / count);
+    std::fflush(stdout);
 
     bkt::Services services;
     services.source = std::make_unique<bkt::LinuxConnectionSource>();
@@ -163,22 +208,6 @@ int main(int argc, char* argv[]) {
     while (netlab::read_records(records).size() < std::size_t(count) && waited.elapsed() < 240000)
         wait_events(50);
 
-    // What the machine allows: the same programs from a bare posix_spawn loop.
-    for (const QString& f : QDir(records).entryList(QDir::Files))
-        QFile::remove(records + "/" + f);
-    std::vector<pid_t> bare(count, 0);
-    const qint64 bare0 = now_ns();
-    for (int i = 0; i < count; ++i) {
-        std::string number = std::to_string(i);
-        char* args[] = {const_cast<char*>(BKT_RECORDER), number.data(), nullptr};
-        posix_spawn(&bare[i], BKT_RECORDER, nullptr, nullptr, args, environ);
-    }
-    const qint64 bare_ns = now_ns() - bare0;
-    while (netlab::read_records(records).size() < std::size_t(count) && waited.elapsed() < 360000)
-        wait_events(50);
-    for (const pid_t pid : bare)
-        if (pid > 0) waitpid(pid, nullptr, 0);
-
     std::printf("%d entries, load average before: %s\n", count, qPrintable(load));
     std::printf("link up to connect event: %.0f ms\n", (connect_ns - up_ns) / 1e6);
     std::printf("connect event to last start: %.0f ms (%.2f ms a start)\n",
@@ -190,7 +219,7 @@ int main(int argc, char* argv[]) {
                 probe.longest_ns / 1e6, static_cast<long long>(bkt::LaunchQueue::turn.count()));
     std::printf("in table order: %s\n", ordered ? "yes" : "NO");
     std::printf("the same starts in one go would hold the event loop %.0f ms\n", loop_ns / 1e6);
-    std::printf("a bare posix_spawn loop starts them in %.0f ms (%.2f ms a start)\n", bare_ns / 1e6,
-                bare_ns / 1e6 / count);
+    std::printf("link up to last start against the careful loop: %.2f x\n",
+                double(starter->last_ns - up_ns) / double(bare_ns));
     return 0;
 }
