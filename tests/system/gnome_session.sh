@@ -66,6 +66,8 @@ echo "resident memory: GNOME ${gnome_kb} kB, X11 ${x11_kb} kB"
 as_user "$base/bkt" >/dev/null 2>&1 || fail "a second start did not end cleanly"
 wait_for 20 list_open || fail "a second start did not open the list: $(cat "$base/bkt.log")"
 window=$(list_window)
+list_focused() { as_user xprop -root _NET_ACTIVE_WINDOW | grep -q "# $(printf '0x%x' "$window")\$"; }
+wait_for 10 list_focused || fail "the list opened without the focus"
 extents=$(as_user xprop -id "$window" _NET_FRAME_EXTENTS)
 echo "frame: $extents"
 top=$(printf '%s' "$extents" | sed -n 's/.*= *[0-9]*, *[0-9]*, *\([0-9]*\), *[0-9]*$/\1/p')
