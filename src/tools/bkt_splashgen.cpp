@@ -4,12 +4,14 @@
 // running program then loads no font for the splash and runs no drawing code
 // (nor the threads and tables it brings) for its icons:
 //   bkt_splashgen OUT.cpp
-// and the still tray picture as PNG files, for the Windows program's icon:
-//   bkt_splashgen --icons OUTDIR SIZE...   writes OUTDIR/bkt-SIZE.png
+// and the still tray picture as PNG files, for the icon theme and the Windows
+// program's icon; %1 in the path stands for the size:
+//   bkt_splashgen --icons PATH SIZE...   e.g. OUTDIR/%1x%1/apps/bkt.png
 #include "pictures/radar.h"
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QFontDatabase>
 #include <QGuiApplication>
 #include <cstdio>
@@ -18,17 +20,18 @@
 namespace {
 
 int write_icons(int argc, char* argv[]) {
-    const QString out_dir = QString::fromLocal8Bit(argv[2]);
-    if (!QDir().mkpath(out_dir)) return 1;
+    const QString pattern = QString::fromLocal8Bit(argv[2]);
     for (int i = 3; i < argc; ++i) {
         char* end = nullptr;
         const long size = std::strtol(argv[i], &end, 10);
-        if (*end != '\0' || size < 8 || size > 256) {
+        if (*end != '\0' || size < 8 || size > 1024) {
             std::fprintf(stderr, "bkt_splashgen: bad size '%s'\n", argv[i]);
             return 2;
         }
-        const QString file = QStringLiteral("%1/bkt-%2.png").arg(out_dir).arg(size);
-        if (!bkt::radar_image(0, int(size)).save(file, "PNG")) {
+        const QString file = pattern.arg(size);
+        // Image 0 is the still icon that the tray shows too.
+        if (!QDir().mkpath(QFileInfo(file).path()) ||
+            !bkt::radar_image(0, int(size)).save(file, "PNG")) {
             std::fprintf(stderr, "bkt_splashgen: cannot write %s\n", qPrintable(file));
             return 1;
         }
