@@ -21,14 +21,7 @@ if [ -z "${BKT_BUILD_DIR:-}" ]; then
   cmake --build --preset default --target bench_connect >/dev/null 2>&1 || true
 fi
 
-work=$(mktemp -d)
-pids=()
-cleanup() {
-  for p in "${pids[@]}"; do kill "$p" 2>/dev/null || true; done
-  wait 2>/dev/null || true
-  rm -rf "$work"
-}
-trap cleanup EXIT
+bench_work
 
 # A display of our own with a tray, and a session bus of our own.
 private_display "$work"

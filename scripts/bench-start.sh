@@ -24,14 +24,7 @@ for tool in Xvfb dbus-daemon dbus-monitor xev xwininfo trayer status-notifier-wa
   command -v "$tool" >/dev/null || { echo "bench-start: $tool is missing" >&2; exit 77; }
 done
 
-work=$(mktemp -d)
-pids=()
-cleanup() {
-  for p in "${pids[@]}"; do kill "$p" 2>/dev/null || true; done
-  wait 2>/dev/null || true
-  rm -rf "$work"
-}
-trap cleanup EXIT
+bench_work
 mkdir -p "$work/bkt"
 cp "$build/bkt" "$work/bkt/"
 printf 'Csatlakozaskor kilepes=0\r\n' >"$work/bkt/bkt.ini"

@@ -18,14 +18,7 @@ for tool in Xvfb dbus-daemon dbus-monitor status-notifier-watcher gtk-sni-tray-s
   command -v "$tool" >/dev/null || { echo "bench-tray: $tool is missing" >&2; exit 77; }
 done
 
-work=$(mktemp -d)
-pids=()
-cleanup() {
-  for p in "${pids[@]}"; do kill "$p" 2>/dev/null || true; done
-  wait 2>/dev/null || true
-  rm -rf "$work"
-}
-trap cleanup EXIT
+bench_work
 
 now_ms() { echo $(($(date +%s%N) / 1000000)); }
 cpu_ticks() { awk '{print $14 + $15}' "/proc/$1/stat"; }

@@ -1,6 +1,8 @@
 # SPDX-License-Identifier: GPL-3.0-or-later
 # Sourced by the benchmarks: an X display and a session bus of their own, so
 # that nothing else on the machine shares in what is measured.
+#   bench_work             a temporary folder in `work`, and the array `pids`;
+#                          on exit what was started is ended and the folder goes
 #   private_display WORK   starts Xvfb and dbus-daemon with their files in the
 #                          folder WORK; exports DISPLAY and DBUS_SESSION_BUS_ADDRESS
 #   private_tray           docks an XEmbed tray (trayer) on that display, if
@@ -29,4 +31,16 @@ private_tray() {
   trayer --edge bottom --align right --height 32 >/dev/null 2>&1 &
   pids+=($!)
   sleep 1 # docked before anything looks for it
+}
+
+bench_work() {
+  work=$(mktemp -d)
+  pids=()
+  trap bench_cleanup EXIT
+}
+
+bench_cleanup() {
+  for p in "${pids[@]}"; do kill "$p" 2>/dev/null || true; done
+  wait 2>/dev/null || true
+  rm -rf "$work"
 }
