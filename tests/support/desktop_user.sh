@@ -7,6 +7,9 @@
 #                            to $base/bkt
 #   measure_x11_reference    sets x11_kb: the resident memory of the copy on an
 #                            Xvfb display
+#   start_first NAME         starts the copy on the desktop (the caller's
+#                            exec_as_user) as `first`; fails when it ends, loads
+#                            an OpenGL stack or takes over 1.1 x the X11 memory
 # What a test starts goes into the array `pids`, for the clean-up.
 user=nobody
 group=nogroup
@@ -75,4 +78,18 @@ measure_x11_reference() {
     kill -0 $x11 2>/dev/null || skip "Bokarti did not run on the X display"
     x11_kb=$(rss_kb $x11)
     kill $x11
+}
+
+start_first() {
+    local kb
+    exec_as_user "$base/bkt" >"$base/bkt.log" 2>&1 &
+    first=$!
+    pids+=($first)
+    sleep 6
+    kill -0 $first 2>/dev/null || fail "Bokarti ended on $1: $(cat "$base/bkt.log")"
+    kb=$(rss_kb $first)
+    grep -qiE 'llvm|dri|libEGL_mesa' "/proc/$first/maps" && fail "an OpenGL stack is loaded on $1"
+    measure_x11_reference
+    echo "resident memory: $1 ${kb} kB, X11 ${x11_kb} kB"
+    [ $((kb * 10)) -le $((x11_kb * 11)) ] || fail "$1 takes more than 1.1 x the X11 memory"
 }

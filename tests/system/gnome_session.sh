@@ -50,17 +50,7 @@ display=$(sed -n 1p "$run/x11")
 xauthority=$(sed -n 2p "$run/x11")
 [ -n "$display" ] || skip "mutter started no X server"
 
-exec_as_user "$base/bkt" >"$base/bkt.log" 2>&1 &
-first=$!
-pids+=($first)
-sleep 6
-kill -0 $first 2>/dev/null || fail "Bokarti ended on GNOME: $(cat "$base/bkt.log")"
-gnome_kb=$(rss_kb $first)
-grep -qiE 'llvm|dri|libEGL_mesa' "/proc/$first/maps" && fail "an OpenGL stack is loaded on GNOME"
-
-measure_x11_reference
-echo "resident memory: GNOME ${gnome_kb} kB, X11 ${x11_kb} kB"
-[ $((gnome_kb * 10)) -le $((x11_kb * 11)) ] || fail "GNOME takes more than 1.1 x the X11 memory"
+start_first GNOME
 
 # No tray on a bare GNOME: a second start opens the list, framed by the desktop.
 as_user "$base/bkt" >/dev/null 2>&1 || fail "a second start did not end cleanly"

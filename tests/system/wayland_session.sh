@@ -51,18 +51,8 @@ wait_for 30 test -S "$run/sway.sock" -a -S "$run/wayland-1" ||
     skip "sway did not start: $(tail -3 "$base/sway.log")"
 
 # Memory first, on a desktop without a bar, against an X display without a tray.
-exec_as_user "$base/bkt" >"$base/bkt.log" 2>&1 &
-first=$!
-pids+=($first)
-sleep 6
-kill -0 $first 2>/dev/null || fail "Bokarti ended on Wayland: $(cat "$base/bkt.log")"
-wayland_kb=$(rss_kb $first)
-grep -qiE 'llvm|dri|libEGL_mesa' "/proc/$first/maps" && fail "an OpenGL stack is loaded on Wayland"
+start_first Wayland
 grep -q 'client buffer' "$base/bkt.log" && fail "Qt warned about its buffers: $(cat "$base/bkt.log")"
-
-measure_x11_reference
-echo "resident memory: Wayland ${wayland_kb} kB, X11 ${x11_kb} kB"
-[ $((wayland_kb * 10)) -le $((x11_kb * 11)) ] || fail "Wayland takes more than 1.1 x the X11 memory"
 
 # No tray: a second start opens the list, and the verbs work.
 as_user "$base/bkt" >/dev/null 2>&1 || fail "a second start did not end cleanly"
